@@ -1,0 +1,35 @@
+#!/bin/bash
+# usage: run.sh BUILD_DIR SOURCE_DIR WORK_DIR
+set -euo pipefail
+build=$1 src=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+
+pcdir=$(dirname "$(find "$prefix" -name satutil.pc | head -n1)")
+export PKG_CONFIG_PATH=$pcdir
+libdir=$(pkg-config --variable=libdir satutil)
+step() { echo "== $*"; }
+
+step "C11 through pkg-config"
+cc -std=c11 -Wall -Wextra -Werror -o "$work/c_app" "$src/c_app/main.c" \
+  $(pkg-config --cflags --libs satutil) -Wl,-rpath,"$libdir"
+"$work/c_app"
+
+step "C11 against the static library through pkg-config --static"
+cc -std=c11 -Wall -Wextra -Werror -o "$work/c_app_static" "$src/c_app/main.c" \
+  $(pkg-config --cflags satutil) "$libdir/libsatutil.a" $(pkg-config --static --libs-only-other --libs-only-l satutil | sed 's/-lsatutil//')
+"$work/c_app_static"
+
+step "C++ through find_package(satutil CONFIG)"
+cmake -S "$src/cxx_app" -B "$work/cxx_build" -DCMAKE_PREFIX_PATH="$prefix" > "$work/cxx_configure.log"
+cmake --build "$work/cxx_build" > "$work/cxx_build.log"
+"$work/cxx_build/cxx_app"
+"$work/cxx_build/cxx_app_static"
+
+step "Fortran through pkg-config"
+gfortran -o "$work/fortran_app" "$src/fortran_app/main.f90" \
+  $(pkg-config --libs satutil) -Wl,-rpath,"$libdir"
+(cd "$src/fortran_app" && "$work/fortran_app")
+echo "all consumers built and ran"
