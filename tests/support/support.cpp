@@ -38,6 +38,24 @@ void child_exit_handler(int status, void *) {
   _exit(status);
 }
 
+// Under AddressSanitizer an impossible request answered with null (as the
+// tests of exhausted memory want) also leaves a warning line on stderr; it is
+// the sanitizer's, not the library's, so it is not part of the captured text.
+std::string drop_sanitizer_warnings(const std::string &text) {
+  static const std::string marker = "WARNING: AddressSanitizer failed to allocate";
+  std::string kept;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(pos, end - pos);
+    bool sanitizer = line.compare(0, 2, "==") == 0 && line.find(marker) != std::string::npos;
+    if (!sanitizer) kept += line;
+    pos = end;
+  }
+  return kept;
+}
+
 }  // namespace
 
 Captured run_captured(const std::function<void()> &fn, const std::string &input,
@@ -72,7 +90,7 @@ Captured run_captured(const std::function<void()> &fn, const std::string &input,
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   result.out = read_file(out_path);
-  result.err = read_file(err_path);
+  result.err = drop_sanitizer_warnings(read_file(err_path));
   result.returned = result.signal == 0 && read_file(mark_path) == "r";
   for (int fd : {out_fd, err_fd, in_fd, mark_fd}) close(fd);
   for (const auto &p : {out_path, err_path, in_path, mark_path}) unlink(p.c_str());
