@@ -137,6 +137,7 @@ struct Table {
 }  // namespace
 
 int satutil::detail::load_file_formats(std::FILE *stream, const char *path) noexcept {
+  isFormatsLoaded = 1;
   RecordReader reader(stream, path);
 
   int32_t counted = 0;
