@@ -1,15 +1,119 @@
-/* satutil: data-root substitution, file-name parsing, substring helpers, the file-format table. */
+/* satutil: data-root substitution, file-name parsing, substring helpers and
+ * the table of data file formats.
+ *
+ * Threading: the functions may be called from one thread at a time. The only
+ * global state is the file-format table, loaded from
+ * "$MRDATAROOT/common/file_formats.txt" on the first lookup (or by
+ * readFileFormats) without a lock: load it before looking formats up from
+ * several threads, and do not reload it while others read it. The other
+ * functions read the environment and the current directory at each call and
+ * keep nothing.
+ *
+ * Example (C):
+ *   char path[1024];
+ *   parse_file_name("$MRDATAROOT/common/./file_formats.txt", path);
+ *   char *text = replace_mrroots(path);        "$MRDATAROOT/common/file_formats.txt"
+ *   free(text);
+ *   int number = getFileFormatIndex("hdf");    the number of the format "hdf"
+ */
 #ifndef SATUTIL_PATHS_H
 #define SATUTIL_PATHS_H
 
 #include <satutil/export.h>
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* ---- Data roots ---------------------------------------------------------- */
+
+/* Returns a new copy of text (not null) in which every occurrence of the
+ * values of MRVARROOT, MRDATAROOT and MRKITROOT (in this order; unset or
+ * empty ones are passed over) is replaced by "$MRVARROOT", "$MRDATAROOT" or
+ * "$MRKITROOT". The caller releases the copy with free(). Null when memory
+ * is exhausted. */
+SATUTIL_API char *replace_mrroots(const char *text);
+
+/* ---- File names ---------------------------------------------------------- */
+
+/* Size of the buffer parse_file_name writes into; the path and the expanded
+ * text hold at most this minus one characters. */
+#define SATUTIL_FILE_NAME_SIZE 1024
+
+/* Turns a file name (not null) into the path a program opens, written into
+ * out, a buffer of at least 1024 bytes that does not overlap text: expands
+ * $NAME references to environment variables (unset ones stay as written),
+ * splits the text at "/" into at most 128 components (text beyond the 128th
+ * is dropped), strips blanks, tabs and line feeds from each, drops empty and
+ * "." components, resolves "..", and anchors a name that starts with "." or
+ * ".." at the current directory.
+ * Ends the process with status 1, after a message on stdout, when the name
+ * begins with "~", and when a limit is exceeded: the expanded text or the
+ * result longer than 1023 characters, a variable name longer than 127, a
+ * current directory longer than 256 characters or not obtainable. Nothing is
+ * ever cut short or written past out. */
+SATUTIL_API void parse_file_name(const char *text, char *out);
+
+/* Splits text at each occurrence of delimiter into at most max_parts parts,
+ * stored in parts[0], parts[1], ... (an array of at least max_parts
+ * pointers). Each part is a new text the caller releases with free(). The
+ * empty text gives one empty part; a text ending in the delimiter gives an
+ * empty last part; what follows the max_parts-th part is dropped; an empty
+ * delimiter splits nothing (the whole text is one part). Returns the number
+ * of parts made, 0 when max_parts is below 1, and -1 when memory is exhausted
+ * (no part is left allocated then). */
+SATUTIL_API int32_t zs_strparts(const char *text, const char *delimiter, int32_t max_parts,
+                                char **parts);
+
+/* Removes leading and trailing blanks, tabs and line feeds from text in
+ * place (carriage returns and others stay). Returns 0. */
+SATUTIL_API int zs_strip(char *text);
+
+/* The first occurrence of sub inside text, or null. An empty text gives null
+ * even for an empty sub; an empty sub matches at the start of any other
+ * text. The result points into text. */
+SATUTIL_API char *zs_substr(const char *text, const char *sub);
+
+/* ---- File-format table ---------------------------------------------------- */
+
+/* Loads the table from "$MRDATAROOT/common/file_formats.txt" (expanded with
+ * parse_file_name), replacing a table loaded before: the texts of the old
+ * table are released, so pointers from earlier lookups become invalid.
+ * Lines are trimmed; empty lines and lines starting with "#" are skipped;
+ * every other line is "number:name:extension" (lines of any length). Returns
+ * the result of closing the file (0). Any problem with the file ends the
+ * process with status 1 after one message on stdout. */
+SATUTIL_API int readFileFormats(void);
+
+/* Position (from 0, in file order) of the first format whose number text
+ * equals key exactly, or whose name or extension equals it ignoring case;
+ * key is stripped of white space first. -1 for a null key, a key empty after
+ * stripping (neither loads the table) or a key no format has. Loads the table
+ * on first use. */
+SATUTIL_API int32_t getInternalIndex(const char *key);
+
+/* The number of the format key names (its number text read as an integer),
+ * or -1 when key is not found. */
+SATUTIL_API int getFileFormatIndex(const char *key);
+
+/* The name (extension) of the format key names, or null when key is not
+ * found. The text belongs to the table: do not change or free it; it stays
+ * valid until the table is loaded again. */
+SATUTIL_API const char *getFileFormatName(const char *key);
+SATUTIL_API const char *getFileFormatExtension(const char *key);
+
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <string>
+
+/* Rewrites text in place as replace_mrroots does. Throws std::bad_alloc when
+ * memory runs out (text is then partly rewritten). */
+SATUTIL_API void replaceMRroots(std::string &text);
 #endif
 
 #endif

@@ -1,0 +1,238 @@
+// The table of data file formats, read from the suite's definition file.
+#include <satutil/paths.h>
+
+#include <satutil/util.h>
+#include <strings.h>
+#include <sys/types.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "paths/file_formats_internal.h"
+
+namespace {
+
+// The process-wide table: three parallel arrays of numFormats texts each,
+// in file order. isFormatsLoaded is set once loading has begun.
+int32_t numFormats = 0;
+int32_t isFormatsLoaded = 0;
+char **formatIndex = nullptr;
+char **formatName = nullptr;
+char **formatExtension = nullptr;
+
+// The messages name this source and fixed numbers rather than the real file
+// and lines: scripts of the suite match on them.
+constexpr const char kSourceName[] = "fileFormatUtils";
+constexpr int kUnreadableRecordCheck = 67;
+constexpr int kFirstColonCheck = 99;
+constexpr int kSecondColonCheck = 110;
+constexpr int kSurplusRecordCheck = 123;
+
+[[noreturn]] void fail_record(int check, const char *what, int line, const char *path) noexcept {
+  std::printf("-E- %s Line %d: %s on line %d of file %s.\n", kSourceName, check, what, line, path);
+  std::exit(1);
+}
+
+[[noreturn]] void fail_allocation(const char *path) noexcept {
+  std::printf("Error - Could not allocate space for the file format definition file %s\n", path);
+  std::exit(1);
+}
+
+// A read error (a directory, an I/O error, a stream that cannot go back to
+// its start) would otherwise pass for the end of the file and leave a table
+// that is silently short.
+[[noreturn]] void fail_read(const char *path) noexcept {
+  std::printf("Error - Could not read file format definition file %s\n", path);
+  std::exit(1);
+}
+
+// Reads the definition file's record lines: trimmed, neither empty nor
+// comments, whole whatever their length.
+class RecordReader {
+ public:
+  RecordReader(std::FILE *stream, const char *path) noexcept : stream_(stream), path_(path) {}
+  ~RecordReader() { std::free(buffer_); }
+  RecordReader(const RecordReader &) = delete;
+  RecordReader &operator=(const RecordReader &) = delete;
+
+  // The next record line, or null at the end of the file. The text stays
+  // valid until the next call and may be changed by the caller.
+  char *next() noexcept {
+    for (;;) {
+      errno = 0;
+      if (getline(&buffer_, &capacity_, stream_) < 0) {
+        if (std::ferror(stream_) == 0) return nullptr;
+        if (errno == ENOMEM || errno == EOVERFLOW) fail_allocation(path_);
+        fail_read(path_);
+      }
+      if (line_ == INT_MAX) fail_read(path_);
+      ++line_;
+      trimBlanks(buffer_);
+      if (buffer_[0] != '\0' && buffer_[0] != '#') return buffer_;
+    }
+  }
+
+  // Counts every line from 1, skipped ones included.
+  int line() const noexcept { return line_; }
+
+  void rewind() noexcept {
+    if (std::fseek(stream_, 0, SEEK_SET) != 0) fail_read(path_);
+    line_ = 0;
+  }
+
+ private:
+  std::FILE *stream_;
+  const char *path_;
+  char *buffer_ = nullptr;
+  size_t capacity_ = 0;
+  int line_ = 0;
+};
+
+// What `sscanf(line, "%d:%s", ...) == 2` accepts, without its undefined
+// behaviour for numbers out of range (which are refused here): an integer
+// with optional blanks and sign, ":" right after it, then a non-blank
+// character somewhere.
+bool is_record(const char *line) noexcept {
+  char *end = nullptr;
+  errno = 0;
+  const long number = std::strtol(line, &end, 10);
+  if (end == line || errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
+  if (*end != ':') return false;
+  for (const char *p = end + 1; *p != '\0'; ++p)
+    if (std::isspace(static_cast<unsigned char>(*p)) == 0) return true;
+  return false;
+}
+
+// The integer value of a number text, as atoi reads it but clamped to the
+// range of int.
+int number_of(const char *text) noexcept {
+  const long number = std::strtol(text, nullptr, 10);
+  if (number < INT_MIN) return INT_MIN;
+  if (number > INT_MAX) return INT_MAX;
+  return static_cast<int>(number);
+}
+
+struct Table {
+  int32_t count = 0;
+  char **index = nullptr;
+  char **name = nullptr;
+  char **extension = nullptr;
+
+  void release() noexcept {
+    for (int32_t i = 0; i < count; ++i) {
+      std::free(index[i]);
+      std::free(name[i]);
+      std::free(extension[i]);
+    }
+    std::free(index);
+    std::free(name);
+    std::free(extension);
+  }
+};
+
+}  // namespace
+
+int satutil::detail::load_file_formats(std::FILE *stream, const char *path) noexcept {
+  isFormatsLoaded = 1;
+  RecordReader reader(stream, path);
+
+  int32_t counted = 0;
+  while (const char *line = reader.next()) {
+    if (!is_record(line))
+      fail_record(kUnreadableRecordCheck, "error reading file type record", reader.line(), path);
+    if (counted == INT32_MAX) fail_allocation(path);
+    ++counted;
+  }
+
+  reader.rewind();
+  Table table;
+  // calloc(0, ...) may give null: an empty table is valid, so ask for one
+  // slot at least.
+  const size_t slots = counted > 0 ? static_cast<size_t>(counted) : 1;
+  table.index = static_cast<char **>(std::calloc(slots, sizeof(char *)));
+  table.name = static_cast<char **>(std::calloc(slots, sizeof(char *)));
+  table.extension = static_cast<char **>(std::calloc(slots, sizeof(char *)));
+  if (table.index == nullptr || table.name == nullptr || table.extension == nullptr)
+    fail_allocation(path);
+
+  while (char *line = reader.next()) {
+    char *first = std::strchr(line, ':');
+    if (first == nullptr)
+      fail_record(kFirstColonCheck, "did not fine first ':'", reader.line(), path);
+    *first = '\0';
+    char *second = std::strchr(first + 1, ':');
+    if (second == nullptr)
+      fail_record(kSecondColonCheck, "did not find second ':'", reader.line(), path);
+    *second = '\0';
+    if (table.count == counted)
+      fail_record(kSurplusRecordCheck, "Read more lines the second time through", reader.line(),
+                  path);
+    const int32_t i = table.count;
+    table.index[i] = trimBlanksDup(line);
+    table.name[i] = trimBlanksDup(first + 1);
+    table.extension[i] = trimBlanksDup(second + 1);
+    ++table.count;  // counted before the check, so release() frees all three
+    if (table.index[i] == nullptr || table.name[i] == nullptr || table.extension[i] == nullptr)
+      fail_allocation(path);
+  }
+  // A file that lost records between the passes leaves the table at the
+  // records actually stored: no slot of it is ever left null.
+
+  Table old{numFormats, formatIndex, formatName, formatExtension};
+  numFormats = table.count;
+  formatIndex = table.index;
+  formatName = table.name;
+  formatExtension = table.extension;
+  old.release();
+  return std::fclose(stream);
+}
+
+extern "C" int readFileFormats(void) {
+  isFormatsLoaded = 1;
+  char path[SATUTIL_FILE_NAME_SIZE];
+  parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
+  std::FILE *stream = std::fopen(path, "r");
+  if (stream == nullptr) {
+    std::printf("Error - Could not open file format definition file %s\n", path);
+    std::exit(1);
+  }
+  return satutil::detail::load_file_formats(stream, path);
+}
+
+extern "C" int32_t getInternalIndex(const char *key) {
+  if (key == nullptr) return -1;
+  char *wanted = trimBlanksDup(key);
+  if (wanted == nullptr) return -1;
+  int32_t found = -1;
+  if (wanted[0] != '\0') {
+    if (isFormatsLoaded == 0) readFileFormats();
+    for (int32_t i = 0; i < numFormats; ++i) {
+      if (std::strcmp(formatIndex[i], wanted) == 0 || strcasecmp(formatName[i], wanted) == 0 ||
+          strcasecmp(formatExtension[i], wanted) == 0) {
+        found = i;
+        break;
+      }
+    }
+  }
+  std::free(wanted);
+  return found;
+}
+
+extern "C" int getFileFormatIndex(const char *key) {
+  const int32_t i = getInternalIndex(key);
+  return i < 0 ? -1 : number_of(formatIndex[i]);
+}
+
+extern "C" const char *getFileFormatName(const char *key) {
+  const int32_t i = getInternalIndex(key);
+  return i < 0 ? nullptr : formatName[i];
+}
+
+extern "C" const char *getFileFormatExtension(const char *key) {
+  const int32_t i = getInternalIndex(key);
+  return i < 0 ? nullptr : formatExtension[i];
+}

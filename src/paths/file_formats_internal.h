@@ -1,0 +1,15 @@
+// Internal to the file-format table: the loader behind readFileFormats,
+// taking the stream already opened so that tests can hand it any stream.
+#pragma once
+
+#include <cstdio>
+
+namespace satutil::detail {
+
+// Reads the definition file from stream in two passes, replaces the table
+// with its formats and closes stream; path names the file in messages.
+// Returns the result of fclose. Ends the process on any problem, as
+// readFileFormats does.
+int load_file_formats(std::FILE *stream, const char *path) noexcept;
+
+}  // namespace satutil::detail

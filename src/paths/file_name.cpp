@@ -1,0 +1,225 @@
+// File-name parsing and the small text helpers beside it.
+#include <satutil/paths.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kMaxText = SATUTIL_FILE_NAME_SIZE - 1;  // expanded text and result
+constexpr size_t kMaxVariableName = 127;
+constexpr size_t kMaxCurrentDirectory = 256;
+constexpr int kMaxComponents = 128;
+
+// parse_file_name has no way to report a failure to its caller, and a path
+// cut short could name another file; like the "~" refusal, a text beyond the
+// limits ends the process with a message on stdout.
+[[noreturn]] void refuse(const char *what) noexcept {
+  std::printf("-E- parse_file_name: %s.\n", what);
+  std::exit(1);
+}
+
+// The characters components and zs_strip lose at both ends: exactly these
+// three (a carriage return stays).
+inline bool is_strip_char(char c) noexcept { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Shrinks [*begin, *begin + *length) to leave out the strip characters at
+// both ends.
+void strip_bounds(const char **begin, size_t *length) noexcept {
+  while (*length > 0 && is_strip_char((*begin)[*length - 1])) --*length;
+  while (*length > 0 && is_strip_char(**begin)) {
+    ++*begin;
+    --*length;
+  }
+}
+
+// ASCII only, whatever the locale: a variable name is letters, digits and
+// underscores.
+inline bool is_name_char(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A text of at most kMaxText characters; appending past that refuses with
+// the message given.
+struct BoundedText {
+  char data[SATUTIL_FILE_NAME_SIZE];
+  size_t size;
+  const char *overflow_message;
+
+  void append(const char *text, size_t length) noexcept {
+    if (length > kMaxText - size) refuse(overflow_message);
+    std::memcpy(data + size, text, length);
+    size += length;
+    data[size] = '\0';
+  }
+  bool is_root() const noexcept { return size == 1 && data[0] == '/'; }
+};
+
+struct Component {
+  const char *begin;
+  size_t length;
+  bool is(const char *text) const noexcept {
+    return length == std::strlen(text) && std::memcmp(begin, text, length) == 0;
+  }
+  bool is_empty_or_dot() const noexcept { return length == 0 || is("."); }
+};
+
+// Environment expansion: "$" and the longest run of name characters after it
+// become the variable's value, unless the variable is unset or the name is
+// empty. Values are not scanned again.
+void expand(const char *text, BoundedText &expanded) noexcept {
+  const char *rest = text;
+  while (*rest != '\0') {
+    const char *dollar = std::strchr(rest, '$');
+    if (dollar == nullptr) {
+      expanded.append(rest, std::strlen(rest));
+      return;
+    }
+    expanded.append(rest, static_cast<size_t>(dollar - rest));
+    const char *end = dollar + 1;
+    while (is_name_char(*end)) ++end;
+    const size_t name_length = static_cast<size_t>(end - dollar - 1);
+    if (name_length > kMaxVariableName)
+      refuse("an environment variable name is longer than 127 characters");
+    const char *value = nullptr;
+    if (name_length > 0) {
+      char name[kMaxVariableName + 1];
+      std::memcpy(name, dollar + 1, name_length);
+      name[name_length] = '\0';
+      value = std::getenv(name);
+    }
+    if (value != nullptr)
+      expanded.append(value, std::strlen(value));
+    else
+      expanded.append(dollar, static_cast<size_t>(end - dollar));
+    rest = end;
+  }
+}
+
+// Splits at every "/", keeping empty components; what follows the last
+// component allowed is dropped.
+int split_components(const char *text, Component (&components)[kMaxComponents]) noexcept {
+  int count = 0;
+  const char *rest = text;
+  for (;;) {
+    const char *slash = std::strchr(rest, '/');
+    Component &c = components[count++];
+    c.begin = rest;
+    c.length = slash != nullptr ? static_cast<size_t>(slash - rest) : std::strlen(rest);
+    strip_bounds(&c.begin, &c.length);
+    if (slash == nullptr || count == kMaxComponents) return count;
+    rest = slash + 1;
+  }
+}
+
+void start_at_current_directory(BoundedText &result) noexcept {
+  char directory[kMaxCurrentDirectory + 1];
+  if (getcwd(directory, sizeof directory) == nullptr) {
+    if (errno == ERANGE) refuse("the current directory is longer than 256 characters");
+    refuse("the current directory cannot be obtained");
+  }
+  result.append(directory, std::strlen(directory));
+}
+
+// ".." cuts the result at its last "/": up to the root at most, and to the
+// empty text in a relative path that holds no "/".
+void go_up(BoundedText &result) noexcept {
+  size_t slash = result.size;
+  while (slash > 0 && result.data[slash - 1] != '/') --slash;
+  if (slash == 0)
+    result.size = 0;
+  else
+    result.size = slash - 1 == 0 ? 1 : slash - 1;
+  result.data[result.size] = '\0';
+}
+
+}  // namespace
+
+extern "C" void parse_file_name(const char *text, char *out) {
+  out[0] = '\0';
+  BoundedText expanded{{}, 0, "the expanded file name is longer than 1023 characters"};
+  expand(text, expanded);
+
+  Component components[kMaxComponents];
+  const int count = split_components(expanded.data, components);
+
+  BoundedText result{{}, 0, "the resulting path is longer than 1023 characters"};
+  bool absolute = true;
+  int next = 0;
+  const Component &first = components[0];
+  if (first.length > 0 && first.begin[0] == '~') {
+    std::printf("\nInterpretation of ~ is no longer supported.\n");
+    std::exit(1);
+  } else if (first.is(".")) {
+    start_at_current_directory(result);
+    next = 1;
+  } else if (first.is("..")) {
+    start_at_current_directory(result);  // the ".." itself goes up from it
+  } else if (first.length == 0) {
+    next = 1;
+    while (next < count && components[next].is_empty_or_dot()) ++next;
+    if (next == count) {
+      // An empty or blank text stays empty; "/", "//", "/./." are the root.
+      std::strcpy(out, count == 1 ? "" : "/");
+      return;
+    }
+    if (components[next].is("..")) result.append("/", 1);
+  } else {
+    absolute = false;
+  }
+
+  for (int i = next; i < count; ++i) {
+    const Component &c = components[i];
+    if (c.is_empty_or_dot()) continue;
+    if (c.is("..")) {
+      go_up(result);
+      continue;
+    }
+    if (!result.is_root() && (absolute || result.size > 0)) result.append("/", 1);
+    result.append(c.begin, c.length);
+  }
+  std::memcpy(out, result.data, result.size + 1);
+}
+
+extern "C" int32_t zs_strparts(const char *text, const char *delimiter, int32_t max_parts,
+                               char **parts) {
+  if (max_parts < 1) return 0;
+  const size_t delimiter_length = std::strlen(delimiter);
+  int32_t count = 0;
+  const char *rest = text;
+  for (;;) {
+    const char *hit =
+        *rest != '\0' && delimiter_length > 0 ? std::strstr(rest, delimiter) : nullptr;
+    const size_t length = hit != nullptr ? static_cast<size_t>(hit - rest) : std::strlen(rest);
+    char *part = static_cast<char *>(std::malloc(length + 1));
+    if (part == nullptr) {
+      while (count > 0) std::free(parts[--count]);
+      return -1;
+    }
+    std::memcpy(part, rest, length);
+    part[length] = '\0';
+    parts[count++] = part;
+    if (hit == nullptr || count == max_parts) return count;
+    rest = hit + delimiter_length;
+  }
+}
+
+extern "C" int zs_strip(char *text) {
+  const char *begin = text;
+  size_t length = std::strlen(text);
+  strip_bounds(&begin, &length);
+  std::memmove(text, begin, length);
+  text[length] = '\0';
+  return 0;
+}
+
+extern "C" char *zs_substr(const char *text, const char *sub) {
+  if (*text == '\0') return nullptr;
+  // Like strstr, the result points into the caller's text, which may well be
+  // writable.
+  return const_cast<char *>(std::strstr(text, sub));
+}
