@@ -1,0 +1,331 @@
+// Option lists and option records: creation, look-up, aliases, copies,
+// position options, and the process-wide settings of the subsystem.
+#include <satutil/clo.h>
+
+#include <satutil/util.h>
+#include <strings.h>
+
+#include "clo/clo_private.hpp"
+
+namespace {
+
+int ignoreKeyCaseSetting = 1;
+int enableDumpOptionsSetting = 1;
+int enableExtraOptionsSetting = 0;
+int enablePositionOptionsSetting = 0;
+int enableParOptionSetting = 1;
+const char *const *selectOptionKeys = nullptr;
+char *helpString = nullptr;
+char *versionString = nullptr;
+
+constexpr const char *dataTypeNames[] = {"boolean", "int",    "int64",      "float",   "double",
+                                         "string",  "ifile",  "ofile",      "helpString",
+                                         "position"};
+
+// The normalised form of a key without copying it: [*begin, *begin + *length).
+void normalizedBounds(const char *key, const char **begin, size_t *length) noexcept {
+  size_t end = std::strlen(key);
+  while (end > 0 && clo_detail::isSpace(key[end - 1])) --end;
+  size_t start = 0;
+  while (start < end && (key[start] == '-' || clo_detail::isSpace(key[start]))) ++start;
+  *begin = key + start;
+  *length = end - start;
+}
+
+bool sameKey(const char *stored, const char *key, size_t length, bool ignoreCase) noexcept {
+  // Both compare a NUL of the shorter text with a character of the longer.
+  int diff = ignoreCase ? strncasecmp(stored, key, length) : std::strncmp(stored, key, length);
+  return diff == 0 && stored[length] == '\0';
+}
+
+char *normalizedCopy(const char *key) noexcept {
+  const char *begin;
+  size_t length;
+  normalizedBounds(key, &begin, &length);
+  return clo_detail::dupText(begin, length);
+}
+
+void setText(char **slot, const char *text) noexcept {
+  char *copy = clo_detail::dupText(text);
+  std::free(*slot);
+  *slot = copy;
+}
+
+clo_option *newPositionOption(int position) noexcept {
+  clo_option *option = clo_createOption("pos", CLO_DT_POSITION, nullptr, "position parameter");
+  option->position = position;
+  return option;
+}
+
+clo_option *addBuiltin(clo_list *list, const char *key, clo_dataType type, const char *help,
+                       clo_optionCb callback) noexcept {
+  clo_option *option = clo_addOption(list, key, type, nullptr, help);
+  if (callback != nullptr) {
+    option->callback = callback;
+    option->callbackData = list;
+  }
+  return option;
+}
+
+}  // namespace
+
+namespace clo_detail {
+
+void fail(const char *format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::exit(1);
+}
+
+void warn(const char *format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}
+
+void outOfMemory() noexcept { fail("-E- clo: out of memory\n"); }
+
+void *checkedMalloc(size_t size) noexcept {
+  void *block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) outOfMemory();
+  return block;
+}
+
+void *checkedCalloc(size_t count, size_t size) noexcept {
+  void *block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+  if (block == nullptr) outOfMemory();
+  return block;
+}
+
+char *dupText(const char *text, size_t length) noexcept {
+  if (length == SIZE_MAX) outOfMemory();
+  auto *copy = static_cast<char *>(checkedMalloc(length + 1));
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+char *dupText(const char *text) noexcept {
+  return text == nullptr ? nullptr : dupText(text, std::strlen(text));
+}
+
+bool ignoreKeyCase() noexcept { return ignoreKeyCaseSetting != 0; }
+
+const char *const *selectedKeys() noexcept { return selectOptionKeys; }
+
+}  // namespace clo_detail
+
+using clo_detail::dupText;
+
+extern "C" {
+
+int clo_addToArray(void *array, int *storageSize, int *count, void *ptr) {
+  // Every object pointer type shares the representation of void *.
+  return clo_detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
+}
+
+void clo_trimDashes(char *str) {
+  if (str == nullptr) return;
+  const char *begin;
+  size_t length;
+  normalizedBounds(str, &begin, &length);
+  std::memmove(str, begin, length);
+  str[length] = '\0';
+}
+
+char *clo_trimDashesDup(const char *str) { return normalizedCopy(str == nullptr ? "" : str); }
+
+const char *clo_dataTypeToString(clo_dataType dataType) {
+  auto index = static_cast<int>(dataType);
+  if (index < 0 || index >= static_cast<int>(sizeof dataTypeNames / sizeof dataTypeNames[0]))
+    return "unknownType";
+  return dataTypeNames[index];
+}
+
+clo_option *clo_createOption(const char *key, clo_dataType dataType, const char *defaultVal,
+                             const char *helpStr) {
+  auto *option = static_cast<clo_option *>(clo_detail::checkedCalloc(1, sizeof(clo_option)));
+  option->key = normalizedCopy(key);
+  option->dataType = dataType;
+  if (defaultVal != nullptr)
+    option->defaultVal = dupText(defaultVal);
+  else if (dataType == CLO_DT_BOOLEAN)
+    option->defaultVal = dupText("false");
+  option->helpStr = dupText(helpStr);
+  option->source = dupText("default");
+  option->position = -1;
+  // The stand-in "false" of a boolean is not parsed: count stays 0 until a
+  // value is set.
+  if (defaultVal != nullptr) clo_parseOption(option);
+  return option;
+}
+
+void clo_deleteOption(clo_option *option) {
+  std::free(option->key);
+  std::free(option->defaultVal);
+  std::free(option->helpStr);
+  std::free(option->valStr);
+  std::free(option->source);
+  for (int i = 0; i < option->count; ++i) std::free(option->strings[i]);
+  std::free(option->strings);
+  std::free(option->values);
+  for (int i = 0; i < option->numAliases; ++i) std::free(option->aliases[i]);
+  std::free(option->aliases);
+  std::free(option);
+}
+
+clo_option *clo_copyOption(const clo_option *option) {
+  if (option->key == nullptr) clo_detail::fail("-E- clo_copyOption: can not copy an option with a NULL key\n");
+  auto *copy = static_cast<clo_option *>(clo_detail::checkedCalloc(1, sizeof(clo_option)));
+  copy->key = dupText(option->key);
+  copy->dataType = option->dataType;
+  copy->defaultVal = dupText(option->defaultVal);
+  copy->helpStr = dupText(option->helpStr);
+  copy->valStr = dupText(option->valStr);
+  copy->source = dupText(option->source);
+  copy->callback = option->callback;
+  copy->callbackData = option->callbackData;
+  copy->position = option->position;
+  for (int i = 0; i < option->numAliases; ++i)
+    clo_detail::addToArray(&copy->aliases, &copy->aliasStorageSize, &copy->numAliases,
+                           dupText(option->aliases[i]));
+  clo_parseOption(copy);
+  return copy;
+}
+
+clo_list *clo_createList(void) {
+  auto *list = static_cast<clo_list *>(clo_detail::checkedCalloc(1, sizeof(clo_list)));
+  clo_option *help = addBuiltin(list, "help", CLO_DT_BOOLEAN, "print usage information", clo_helpOptionCb);
+  clo_addOptionAlias(help, "h");
+  addBuiltin(list, "version", CLO_DT_BOOLEAN, "print the version\n        information", clo_versionOptionCb);
+  addBuiltin(list, "dump_options", CLO_DT_BOOLEAN, "print\n        information about each option", nullptr);
+  addBuiltin(list, "dump_options_paramfile", CLO_DT_OFILE,
+             "print\n        information about each option to paramfile", nullptr);
+  addBuiltin(list, "dump_options_xmlfile", CLO_DT_OFILE,
+             "print\n        information about each option to XML file", nullptr);
+  if (enableParOptionSetting != 0) {
+    clo_option *par = addBuiltin(list, "par", CLO_DT_IFILE, "input parameter file", clo_parOptionCb);
+    par->readParFile = 1;
+  }
+  return list;
+}
+
+void clo_deleteList(clo_list *list) {
+  for (int i = 0; i < list->numOptions; ++i) clo_deleteOption(list->options[i]);
+  std::free(list->options);
+  for (int i = 0; i < list->numPositionOptions; ++i) clo_deleteOption(list->positionOptions[i]);
+  std::free(list->positionOptions);
+  std::free(list);
+}
+
+clo_list *clo_copyList(const clo_list *list) {
+  clo_list *copy = clo_createList();
+  for (int i = 0; i < list->numOptions; ++i) clo_insertOption(copy, clo_copyOption(list->options[i]));
+  for (int i = 0; i < list->numPositionOptions; ++i)
+    clo_detail::addToArray(&copy->positionOptions, &copy->positionStorageSize, &copy->numPositionOptions,
+                           clo_copyOption(list->positionOptions[i]));
+  return copy;
+}
+
+clo_option *clo_addOption(clo_list *list, const char *key, clo_dataType dataType, const char *defaultVal,
+                          const char *helpStr) {
+  if (clo_findOption(list, key) != nullptr)
+    clo_detail::fail("-E- clo_addOption: option with key=%s already exists.\n", key);
+  clo_option *option = clo_createOption(key, dataType, defaultVal, helpStr);
+  clo_insertOption(list, option);
+  return option;
+}
+
+void clo_insertOption(clo_list *list, clo_option *option) {
+  clo_detail::addToArray(&list->options, &list->storageSize, &list->numOptions, option);
+}
+
+void clo_addOptionAlias(clo_option *option, const char *alias) {
+  clo_detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
+                         normalizedCopy(alias));
+}
+
+void clo_addAlias(clo_list *list, const char *key, const char *alias) {
+  clo_option *option = clo_findOption(list, key);
+  if (option == nullptr) clo_detail::fail("-E- clo_addAlias: key=%s does not exist.\n", key);
+  clo_addOptionAlias(option, alias);
+}
+
+clo_option *clo_findOption(const clo_list *list, const char *key) {
+  const char *wanted;
+  size_t length;
+  normalizedBounds(key, &wanted, &length);
+  const bool ignoreCase = ignoreKeyCaseSetting != 0;
+  clo_option *byAlias = nullptr;
+  for (int i = 0; i < list->numOptions; ++i) {
+    clo_option *option = list->options[i];
+    if (option->key != nullptr && sameKey(option->key, wanted, length, ignoreCase)) return option;
+    for (int a = 0; a < option->numAliases; ++a) {
+      if (sameKey(option->aliases[a], wanted, length, ignoreCase)) {
+        byAlias = option;
+        break;
+      }
+    }
+  }
+  return byAlias;
+}
+
+clo_option *clo_getOption(const clo_list *list, int index) {
+  return index < 0 || index >= list->numOptions ? nullptr : list->options[index];
+}
+
+int clo_getNumOptions(const clo_list *list) { return list->numOptions; }
+
+clo_option *clo_addPositionOption(clo_list *list) {
+  clo_option *option = newPositionOption(list->numPositionOptions);
+  clo_detail::addToArray(&list->positionOptions, &list->positionStorageSize, &list->numPositionOptions,
+                         option);
+  return option;
+}
+
+void clo_clearPositionOptions(clo_list *list) {
+  for (int i = 0; i < list->numPositionOptions; ++i) {
+    clo_deleteOption(list->positionOptions[i]);
+    list->positionOptions[i] = nullptr;
+  }
+  list->numPositionOptions = 0;
+}
+
+int clo_getPositionNumOptions(const clo_list *list) { return list->numPositionOptions; }
+
+clo_option *clo_getPositionOption(const clo_list *list, int index) {
+  return index < 0 || index >= list->numPositionOptions ? nullptr : list->positionOptions[index];
+}
+
+void clo_setIgnoreKeyCase(int val) { ignoreKeyCaseSetting = val != 0 ? 1 : 0; }
+int clo_getIgnoreKeyCase(void) { return ignoreKeyCaseSetting; }
+void clo_setEnableDumpOptions(int val) { enableDumpOptionsSetting = val; }
+int clo_getEnableDumpOptions(void) { return enableDumpOptionsSetting; }
+void clo_setEnableExtraOptions(int val) { enableExtraOptionsSetting = val; }
+int clo_getEnableExtraOptions(void) { return enableExtraOptionsSetting; }
+void clo_setEnablePositionOptions(int val) { enablePositionOptionsSetting = val; }
+int clo_getEnablePositionOptions(void) { return enablePositionOptionsSetting; }
+void clo_setEnableParOption(int val) { enableParOptionSetting = val; }
+int clo_getEnableParOption(void) { return enableParOptionSetting; }
+void clo_setSelectOptionKeys(const char *const *keys) { selectOptionKeys = keys; }
+const char *const *clo_getSelectOptionKeys(void) { return selectOptionKeys; }
+void clo_setHelpStr(const char *str) { setText(&helpString, str); }
+const char *clo_getHelpStr(void) { return helpString; }
+void clo_setVersion(const char *str) { setText(&versionString, str); }
+const char *clo_getVersion(void) { return versionString; }
+
+void clo_setVersion2(const char *programName, const char *version) {
+  // __DATE__ is "Mmm dd yyyy" (day padded with a blank), __TIME__ "hh:mm:ss".
+  const char *format = "%s %s (%s %s)";
+  int length = std::snprintf(nullptr, 0, format, programName, version, __DATE__, __TIME__);
+  if (length < 0) clo_detail::outOfMemory();
+  auto *text = static_cast<char *>(clo_detail::checkedMalloc(static_cast<size_t>(length) + 1));
+  std::snprintf(text, static_cast<size_t>(length) + 1, format, programName, version, __DATE__, __TIME__);
+  std::free(versionString);
+  versionString = text;
+}
+
+}  // extern "C"

@@ -1,0 +1,139 @@
+// Help, version and option listings, all on stdout (one warning on stderr).
+#include <satutil/clo.h>
+
+#include <cinttypes>
+
+#include "clo/clo_private.hpp"
+
+namespace {
+
+template <typename T, typename Print>
+void printElements(FILE *out, const clo_option *option, const void *array, Print print) noexcept {
+  const auto *values = static_cast<const T *>(array);
+  for (int i = 0; i < option->count; ++i) {
+    if (i > 0) std::fputc(',', out);
+    print(values[i]);
+  }
+}
+
+// The option head, the alias group and the default: what the usage line and
+// the dump line share.
+void printHead(const clo_option *option) noexcept {
+  std::printf("   %s (%s)", option->key, clo_dataTypeToString(option->dataType));
+  for (int i = 0; i < option->numAliases; ++i) std::printf(i == 0 ? " (alias=%s" : ",%s", option->aliases[i]);
+  if (option->numAliases > 0) std::fputs(")", stdout);
+  if (option->defaultVal != nullptr) std::printf(" (default=%s)", option->defaultVal);
+}
+
+void printOptionValue(FILE *out, const clo_option *option) noexcept {
+  if (option->count == 0) {
+    if (option->dataType == CLO_DT_HELPSTRING) return;
+    bool known = option->dataType >= CLO_DT_BOOLEAN && option->dataType <= CLO_DT_OFILE;
+    std::fputs(known ? "<noValue>" : "unknown type", out);
+    return;
+  }
+  if (option->count > 1) std::fputc('[', out);
+  switch (option->dataType) {
+    case CLO_DT_BOOLEAN:
+      printElements<int>(out, option, option->values, [out](int v) { std::fputs(v != 0 ? "true" : "false", out); });
+      break;
+    case CLO_DT_INT:
+      printElements<int32_t>(out, option, option->values, [out](int32_t v) { std::fprintf(out, "%d", v); });
+      break;
+    case CLO_DT_INT64:
+      printElements<int64_t>(out, option, option->values, [out](int64_t v) { std::fprintf(out, "%" PRId64, v); });
+      break;
+    case CLO_DT_FLOAT:
+      printElements<float>(out, option, option->values, [out](float v) { std::fprintf(out, "%f", static_cast<double>(v)); });
+      break;
+    case CLO_DT_DOUBLE:
+      printElements<double>(out, option, option->values, [out](double v) { std::fprintf(out, "%f", v); });
+      break;
+    case CLO_DT_STRING:
+    case CLO_DT_IFILE:
+    case CLO_DT_OFILE:
+      printElements<char *>(out, option, option->strings, [out](const char *v) { std::fputs(v, out); });
+      break;
+    case CLO_DT_HELPSTRING:
+      break;
+    default:
+      std::fputs("unknown type", out);
+      break;
+  }
+  if (option->count > 1) std::fputc(']', out);
+}
+
+}  // namespace
+
+extern "C" {
+
+void clo_printVersion(void) {
+  const char *version = clo_getVersion();
+  std::printf("%s\n", version != nullptr ? version : "Version String not set.");
+}
+
+void clo_printHelpString(void) {
+  const char *help = clo_getHelpStr();
+  if (help != nullptr) std::printf("%s\n", help);
+}
+
+void clo_printOption(const clo_option *option) {
+  if (option->dataType == CLO_DT_HELPSTRING) {
+    if (option->helpStr != nullptr) std::printf("   %s", option->helpStr);
+    return;
+  }
+  printHead(option);
+  if (option->helpStr != nullptr) std::printf(" = %s", option->helpStr);
+}
+
+void clo_printOptions(const clo_list *list) {
+  clo_detail::forEachChosenOption(
+      list,
+      [](const clo_option *option) {
+        if (option->helpStr == nullptr) return;
+        clo_printOption(option);
+        std::fputc('\n', stdout);
+      },
+      [](const char *key) {
+        clo_detail::warn("clo_printOptions - Could not find option \"%s\" in option list.\n", key);
+      });
+}
+
+void clo_printUsage(const clo_list *list) {
+  clo_printVersion();
+  clo_printHelpString();
+  clo_printOptions(list);
+}
+
+void clo_printOptionVal(const clo_option *option) { printOptionValue(stdout, option); }
+
+void clo_printVals(const clo_list *list) {
+  for (int i = 0; i < list->numOptions; ++i) {
+    const clo_option *option = list->options[i];
+    if (option->valStr == nullptr || option->dataType == CLO_DT_HELPSTRING) continue;
+    std::printf("%s=", option->key);
+    clo_printOptionVal(option);
+    std::fputc('\n', stdout);
+  }
+}
+
+void clo_dumpOption(const clo_option *option) {
+  if (option->dataType == CLO_DT_HELPSTRING) return;
+  printHead(option);
+  if (option->valStr != nullptr) {
+    std::fputs(" (current=", stdout);
+    clo_printOptionVal(option);
+    std::fputs(")", stdout);
+  }
+  if (option->source != nullptr) std::printf(" (source=%s)", option->source);
+}
+
+void clo_dumpOptions(const clo_list *list) {
+  clo_printVersion();
+  for (int i = 0; i < list->numOptions; ++i) {
+    clo_dumpOption(list->options[i]);
+    std::fputc('\n', stdout);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,1 @@
+#include <satutil/clo.h>
