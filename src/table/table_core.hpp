@@ -1,0 +1,31 @@
+// Text and number scanning shared by the table readers and the public
+// standard-string functions. Every function works on a byte range
+// [s, s + len): the byte at s[len] is never read, and "the end of the text"
+// behaves as a NUL character would in a std::string.
+#pragma once
+
+#include <cstddef>
+
+namespace satutil_table {
+
+// len minus the number of spaces (code 32) at the end of the range.
+std::size_t len_trim(const char *s, std::size_t len) noexcept;
+
+// Words separated by the six C-locale white-space characters and commas.
+std::size_t word_count(const char *s, std::size_t len) noexcept;
+
+// The integer state machine; *last is written only on success. Magnitudes
+// beyond 32 bits saturate at INT_MAX / INT_MIN.
+int parse_i4(const char *s, std::size_t len, std::size_t *last, bool *error) noexcept;
+
+// The real-number state machine. Its arithmetic is fixed: the mantissa and
+// the divisor are built as doubles (m = 10 m + d, q = 10 q), the result is
+// ((sign * 10^e) * m) / q.
+double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error) noexcept;
+
+// n values, each parsed from where the previous one ended; true on error
+// (the failing value is stored as 0). n < 1 is no error.
+bool parse_i4vec(const char *s, std::size_t len, int n, int *out) noexcept;
+bool parse_r8vec(const char *s, std::size_t len, int n, double *out) noexcept;
+
+}  // namespace satutil_table
