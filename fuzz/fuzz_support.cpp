@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -12,6 +12,8 @@
 extern "C" {
 [[noreturn]] void __real_exit(int status);
 [[noreturn]] void __wrap_exit(int status);
+FILE *__real_fopen(const char *path, const char *mode);
+FILE *__wrap_fopen(const char *path, const char *mode);
 // The harnesses leak on purpose after a jump (see fuzz_support.hpp).
 const char *__asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1"; }
 }
@@ -19,6 +21,12 @@ const char *__asan_default_options() { return "detect_leaks=0:allocator_may_retu
 namespace {
 
 std::jmp_buf *g_jump = nullptr;
+bool g_sandbox = false;
+
+std::set<std::string> &scratch_names() {
+  static std::set<std::string> names;
+  return names;
+}
 
 std::set<int> open_descriptors() {
   std::set<int> fds;
@@ -38,6 +46,17 @@ extern "C" void __wrap_exit(int status) {
   __real_exit(status);
 }
 
+extern "C" FILE *__wrap_fopen(const char *path, const char *mode) {
+  if (!g_sandbox) return __real_fopen(path, mode);
+  const char *slash = std::strrchr(path, '/');
+  std::string base = slash != nullptr ? slash + 1 : path;
+  if (scratch_names().count(base) == 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return __real_fopen((satutil_fuzz::scratch_dir() + "/" + base).c_str(), mode);
+}
+
 namespace satutil_fuzz {
 
 bool survive_exit(void (*fn)(void *), void *arg) {
@@ -46,12 +65,15 @@ bool survive_exit(void (*fn)(void *), void *arg) {
   // first input is the fuzzer's own.
   static const std::set<int> before = open_descriptors();
   g_jump = &env;
+  g_sandbox = true;
   if (setjmp(env) == 0) {
     fn(arg);
     g_jump = nullptr;
+    g_sandbox = false;
     return true;
   }
   g_jump = nullptr;
+  g_sandbox = false;
   // Streams the library opened on the exiting path were never closed; their
   // descriptors would run out over a long run. The FILE records themselves
   // leak, as everything else on that path.
@@ -74,11 +96,32 @@ const std::string &scratch_dir() {
 
 std::string write_scratch(const std::string &name, const uint8_t *data, size_t size) {
   std::string path = scratch_dir() + "/" + name;
-  if (FILE *f = std::fopen(path.c_str(), "wb")) {
+  if (FILE *f = __real_fopen(path.c_str(), "wb")) {
     if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
+  scratch_names().insert(name);
   return path;
+}
+
+std::string write_scratch(const std::string &name, const std::string &text) {
+  return write_scratch(name, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+}
+
+std::vector<std::string> split(const uint8_t *data, size_t size, char separator) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (static_cast<char>(data[i]) == separator)
+      pieces.emplace_back();
+    else
+      pieces.back() += static_cast<char>(data[i]);
+  }
+  return pieces;
+}
+
+FILE *null_stream() {
+  static FILE *const stream = __real_fopen("/dev/null", "w");
+  return stream;
 }
 
 }  // namespace satutil_fuzz

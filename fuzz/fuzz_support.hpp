@@ -1,18 +1,29 @@
 // Support for the libFuzzer harnesses.
 //
-// Many functions of the library end the program on bad input by design. The
-// harnesses are linked with -Wl,--wrap=exit, so such an exit inside
-// `survive_exit` jumps back to the harness instead of ending the fuzzer, and
-// fuzzing goes on with its coverage guidance intact. The jump skips the
-// frames between, so objects with destructors there are not destroyed: what
-// they held is leaked, which is why leak detection is off for these
-// harnesses only (the normal test suite runs with it on). Files the library
-// left open on such a path are closed by `survive_exit`.
+// Ending the program. Many functions of the library end the program on bad
+// input by design. The harnesses are linked with -Wl,--wrap=exit, so such an
+// exit inside `survive_exit` jumps back to the harness instead of ending the
+// fuzzer, and fuzzing goes on in the same process with its coverage guidance
+// intact (a forked child per input would lose it). The jump skips the frames
+// between, so objects with destructors there are not destroyed: what they held
+// is leaked, which is why leak detection is off for these harnesses only (the
+// normal test suite runs with it on). Files the library left open on such a
+// path are closed by `survive_exit`. A harness never reuses an object that an
+// exiting call was working on unless the library leaves it consistent.
+//
+// Opening files. The harnesses are also linked with -Wl,--wrap=fopen. While
+// `survive_exit` runs, the library can open only the scratch files written for
+// the current input: a path opens the scratch file of the same base name when
+// there is one, and otherwise fails as a missing file. So a parameter file
+// that names /dev/stdin, a FIFO or a large system file reads nothing instead
+// of waiting forever, and an include "par=b.par" reaches the scratch b.par.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace satutil_fuzz {
 
@@ -27,7 +38,16 @@ bool survive(F &&f) {
 // A scratch directory of this process, made once.
 const std::string &scratch_dir();
 
-// Writes data to the scratch file `name` and returns its path.
+// Writes data to the scratch file `name` (a plain base name) and returns its
+// path. From then on the library may open it (see above).
 std::string write_scratch(const std::string &name, const uint8_t *data, size_t size);
+std::string write_scratch(const std::string &name, const std::string &text);
+
+// The input cut at every `separator` byte; n separators give n + 1 pieces.
+std::vector<std::string> split(const uint8_t *data, size_t size, char separator);
+
+// A stream that swallows what is written to it, for output that only has to
+// be produced, not read.
+FILE *null_stream();
 
 }  // namespace satutil_fuzz

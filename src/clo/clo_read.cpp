@@ -84,6 +84,13 @@ void applyLine(clo_list *list, const char *line, const char *source) noexcept {
 
 }  // namespace
 
+namespace clo_detail {
+// A program that returns from an ended program (the fuzzing harnesses jump
+// back out of exit) must forget the reads that were open when it ended: their
+// records lived on the abandoned stack.
+void forgetFilesBeingRead() noexcept { filesBeingRead = nullptr; }
+}  // namespace clo_detail
+
 extern "C" {
 
 void clo_readString(clo_list *list, const char *str, const char *source) {

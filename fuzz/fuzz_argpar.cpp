@@ -1,0 +1,133 @@
+// The argument parser's driver: an argument vector and parameter files split
+// from the input, parsed by argpar_parse_args and argpar_parse_file with a
+// record tree that has aliases, documentation rows, children and every option
+// flag. ARGPAR_NO_EXIT is always set; the other parse flags come from the
+// input. Values are also cut with the list helpers.
+//
+// Input: the first line's first byte holds the parse flags (its bit 7 sets a
+// program version, which adds the version parser); the following lines up to
+// a NUL byte are the arguments after the program name; then the files p.par
+// and q.par, separated by NUL bytes. An item parfile=p.par reaches the scratch
+// file; any other path finds nothing (see fuzz_support.hpp).
+#include <satutil/argpar.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.hpp"
+
+namespace {
+
+enum Key { kCount = 'c', kRatio = 'r', kName = 'n', kList = 'l', kFail = 'f', kChildOpt = 1000, kGrandOpt };
+
+int take_list(char *value) {
+  if (value == nullptr) return 0;
+  std::string a = value, b = value, c = value, d = value;
+  std::free(argpar_split_str(a.data(), ","));
+  std::free(argpar_split_trim(b.data(), ",;"));
+  std::free(argpar_split_int(c.data(), ","));
+  std::free(argpar_split_dbl(d.data(), ", "));
+  return 0;
+}
+
+int root_parser(int key, char *arg, argpar_state *state) {
+  switch (key) {
+    case ARGPAR_KEY_INIT:
+      state->name = "prog";
+      if (state->child_inputs != nullptr) state->child_inputs[0] = state->input;
+      return 0;
+    case ARGPAR_KEY_ARG:
+      return state->arg_num < 3 ? 0 : ARGPAR_ERR_UNKNOWN;
+    case kCount:
+    case kRatio:
+    case kName:
+      return 0;
+    case kList:
+      return take_list(arg);
+    case kFail:
+      // A callback's own error code ends the parse and comes back as is.
+      return arg != nullptr && arg[0] == 'u' ? ARGPAR_ERR_USAGE : 7;
+    default:
+      return ARGPAR_ERR_UNKNOWN;
+  }
+}
+
+int child_parser(int key, char *arg, argpar_state *state) {
+  if (key == ARGPAR_KEY_PARAM) return 0;
+  if (key == kChildOpt) return take_list(arg);
+  (void)state;
+  return ARGPAR_ERR_UNKNOWN;
+}
+
+const argpar_option grand_options[] = {
+    {"deep", kGrandOpt, "D", ARGPAR_OPT_CHILD_ONLY, "a nested option", 0},
+    {"deep_alias", 0, nullptr, ARGPAR_OPT_ALIAS, nullptr, 0},
+    {nullptr, 0, nullptr, 0, nullptr, 0}};
+argpar grand = {grand_options, nullptr, "DEEP", "grandchild\vafter", nullptr, nullptr, 0, nullptr};
+const argpar_child child_children[] = {{&grand, 0, nullptr, 0}, {nullptr, 0, nullptr, 0}};
+
+const argpar_option child_options[] = {
+    {nullptr, 0, nullptr, 0, "Child options:", 2},
+    {"child", kChildOpt, "LIST", 0, "a list", 0},
+    {"count", kChildOpt, nullptr, ARGPAR_OPT_INT | ARGPAR_OPT_CHILD_ONLY, "shadowed by the root's", 0},
+    {"root_only", kChildOpt, nullptr, ARGPAR_OPT_ROOT_ONLY, "never matched here", 0},
+    {nullptr, 0, nullptr, 0, nullptr, 0}};
+argpar child = {child_options, child_parser, "CHILD", "child\vchild after", child_children, nullptr, 0, nullptr};
+
+const argpar_option root_options[] = {
+    {"count", kCount, nullptr, ARGPAR_OPT_INT, "number of items", 0},
+    {"n", 0, nullptr, ARGPAR_OPT_ALIAS, nullptr, 0},
+    {"ratio", kRatio, nullptr, ARGPAR_OPT_DBL, "a ratio", 0},
+    {"both", kRatio, "NUM", ARGPAR_OPT_DBL | ARGPAR_OPT_INT, "converted twice", 0},
+    {"format", kName, "FMT", 0, "output format", 0},
+    {"hdf", 0, nullptr, ARGPAR_OPT_DOC | ARGPAR_OPT_SUBITEM, "the default", 0},
+    {"fmt", 0, nullptr, ARGPAR_OPT_ALIAS, nullptr, 0},
+    {"units", 0, nullptr, ARGPAR_OPT_HIDDEN | ARGPAR_OPT_DOC | ARGPAR_OPT_PROPERTY, "meters", 0},
+    {"docrow", kName, nullptr, ARGPAR_OPT_DOC, "named documentation row", 0},
+    {"after_doc", 0, nullptr, ARGPAR_OPT_ALIAS, nullptr, 0},
+    {nullptr, 0, nullptr, ARGPAR_OPT_DOC, "A paragraph.", 0},
+    {nullptr, 0, nullptr, ARGPAR_OPT_DOC | ARGPAR_OPT_NO_GAP, "Another, without a gap.", 0},
+    {nullptr, 0, nullptr, 0, "Lists:", 0},
+    {"list", kList, "A,B", 0, "a list", 0},
+    {"secret", kName, nullptr, ARGPAR_OPT_HIDDEN, "hidden", 0},
+    {"root_only", kName, nullptr, ARGPAR_OPT_ROOT_ONLY, "root only", 0},
+    {"child_only", kName, nullptr, ARGPAR_OPT_CHILD_ONLY, "never matched at the root", 0},
+    {"never", kName, nullptr, ARGPAR_OPT_ROOT_ONLY | ARGPAR_OPT_CHILD_ONLY, "never", 0},
+    {"fail", kFail, nullptr, 0, "fails", -1},
+    {nullptr, 0, nullptr, 0, nullptr, 0}};
+const argpar_child root_children[] = {{&child, 0, "Child:", 2}, {nullptr, 0, nullptr, 0}};
+argpar root = {root_options, root_parser, "FILE...", "Fuzzed program.\vThe end.", root_children, nullptr, 0,
+               nullptr};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::vector<std::string> parts = satutil_fuzz::split(data, size, '\0');
+  parts.resize(3);
+  std::vector<std::string> args = satutil_fuzz::split(reinterpret_cast<const uint8_t *>(parts[0].data()),
+                                                      parts[0].size(), '\n');
+  const unsigned char bits = args[0].empty() ? 0 : static_cast<unsigned char>(args[0][0]);
+  const unsigned flags = (bits & 0x6f) | ARGPAR_NO_EXIT;
+  args[0] = "prog";
+  const std::string p = satutil_fuzz::write_scratch("p.par", parts[1]);
+  satutil_fuzz::write_scratch("q.par", parts[2]);
+
+  argpar_ostream = satutil_fuzz::null_stream();
+  argpar_program_name = nullptr;
+  argpar_program_version = (bits & 0x80) != 0 ? "prog 1.0" : nullptr;
+  std::vector<char *> argv;
+  for (std::string &arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int end_index = 0;
+  // Nothing here may end the program: a survive() that fails is a finding.
+  bool returned = satutil_fuzz::survive([&] {
+    argpar_parse_args(&root, static_cast<int>(args.size()), argv.data(), flags, (bits & 0x10) != 0 ? &end_index : nullptr,
+                      nullptr);
+    argpar_clean(&root);
+    argpar_parse_file(&root, p.c_str(), static_cast<int>(flags), nullptr);
+    argpar_clean(&root);
+  });
+  if (!returned) std::abort();
+  return 0;
+}

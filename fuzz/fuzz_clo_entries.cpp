@@ -1,0 +1,101 @@
+// Option entries: clo_envExpandString and clo_readString on every line of the
+// input, then the typed getters, the listings and both writers on the result.
+//
+// Input: a first line of switches (byte 0: bit 0 ignore key case, bit 1
+// position options, bit 2 extra options, bit 3 entries come from a parameter
+// file rather than the command line; byte 1 on: the value of the variable FZ),
+// a second line that becomes the help text of the option s (with "\n" written
+// as \n), then one entry per line.
+#include <satutil/clo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.hpp"
+
+namespace {
+
+std::string unescape_newlines(const std::string &text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+clo_list *make_list(const char *help) {
+  clo_setEnableParOption(0);  // parameter files are the other harness's
+  clo_list *list = clo_createList();
+  clo_addOption(list, "b", CLO_DT_BOOLEAN, nullptr, "a switch");
+  clo_addOption(list, "i", CLO_DT_INT, "1,2,3", "integers");
+  clo_addOption(list, "l", CLO_DT_INT64, nullptr, "wide integers");
+  clo_addOption(list, "f", CLO_DT_FLOAT, "0.5", "floats");
+  clo_addOption(list, "d", CLO_DT_DOUBLE, nullptr, nullptr);
+  clo_addOption(list, "s", CLO_DT_STRING, "x", help);
+  clo_addOption(list, "in", CLO_DT_IFILE, nullptr, "input file\n   hdf: the default\n   txt: plain text");
+  clo_addOption(list, "out", CLO_DT_OFILE, nullptr, "output file");
+  clo_addOption(list, "hs", CLO_DT_HELPSTRING, nullptr, help);
+  clo_addAlias(list, "b", "switch");
+  clo_addAlias(list, "i", "ints");
+  clo_addAlias(list, "ints", "n");
+  return list;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::vector<std::string> lines = satutil_fuzz::split(data, size, '\n');
+  if (lines.size() < 2) return 0;
+  const std::string &switches = lines[0];
+  unsigned bits = switches.empty() ? 0 : static_cast<unsigned char>(switches[0]);
+  setenv("FZ", switches.size() > 1 ? switches.c_str() + 1 : "", 1);
+  const std::string help = unescape_newlines(lines[1]);
+  const char *source = (bits & 8) != 0 ? "run.par" : "command line";
+
+  for (size_t i = 2; i < lines.size(); ++i) {
+    char *expanded = clo_envExpandString(lines[i].c_str());
+    std::free(expanded);
+  }
+
+  clo_setIgnoreKeyCase(bits & 1);
+  clo_setEnablePositionOptions(bits & 2);
+  clo_setEnableExtraOptions(bits & 4);
+  clo_list *list = nullptr;
+  satutil_fuzz::survive([&] { list = make_list(help.c_str()); });
+  if (list == nullptr) return 0;
+  bool whole = true;
+  for (size_t i = 2; i < lines.size() && whole; ++i)
+    whole = satutil_fuzz::survive([&] { clo_readString(list, lines[i].c_str(), source); });
+  // An exit inside clo_readString can leave an option half set (a program
+  // would have ended there): such a list is left alone, not read or released.
+  if (!whole) return 0;
+
+  // The getters end the program on a missing or malformed value; each is
+  // tried on its own.
+  int count = 0;
+  satutil_fuzz::survive([&] { clo_getBool(list, "b"); });
+  satutil_fuzz::survive([&] { clo_getInts(list, "i", &count); });
+  satutil_fuzz::survive([&] { clo_getInt(list, "i"); });
+  satutil_fuzz::survive([&] { clo_getInt64(list, "l"); });
+  satutil_fuzz::survive([&] { clo_getFloats(list, "f", &count); });
+  satutil_fuzz::survive([&] { clo_getDouble(list, "d"); });
+  satutil_fuzz::survive([&] { clo_getString(list, "s"); });
+  satutil_fuzz::survive([&] { clo_getStrings(list, "in", &count); });
+  satutil_fuzz::survive([&] { clo_getRawString(list, "out"); });
+  satutil_fuzz::survive([&] { clo_getPositionString(list, 0); });
+  satutil_fuzz::survive([&] {
+    clo_printUsage(list);
+    clo_printVals(list);
+    clo_dumpOptions(list);
+    clo_writeParameterFile(list, satutil_fuzz::write_scratch("out.par", "").c_str());
+    clo_writeXmlFile(list, satutil_fuzz::write_scratch("out.xml", "").c_str());
+  });
+  clo_deleteList(list);
+  return 0;
+}

@@ -1,0 +1,48 @@
+// Whole parameter files through clo_readFile, with extra options on so that
+// unknown keys do not stop the run, then a rewrite of the set values and a
+// second read of what was written.
+//
+// Input: up to three files a.par, b.par and c.par, separated by NUL bytes;
+// a.par is read. A par entry naming any other file (/dev/stdin, a FIFO) finds
+// nothing to open (see fuzz_support.hpp), so includes reach only these three,
+// cycles included.
+#include <satutil/clo.h>
+
+#include <string>
+
+#include "fuzz_support.hpp"
+
+namespace clo_detail {
+void forgetFilesBeingRead() noexcept;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::vector<std::string> files = satutil_fuzz::split(data, size, '\0');
+  files.resize(3);
+  const std::string a = satutil_fuzz::write_scratch("a.par", files[0]);
+  satutil_fuzz::write_scratch("b.par", files[1]);
+  satutil_fuzz::write_scratch("c.par", files[2]);
+  const std::string written = satutil_fuzz::write_scratch("written.par", "");
+
+  clo_setIgnoreKeyCase(1);
+  clo_setEnablePositionOptions(0);
+  clo_setEnableExtraOptions(1);
+  clo_setEnableParOption(1);
+  clo_list *list = clo_createList();
+  clo_addOption(list, "n", CLO_DT_INT, "5", "a count");
+  clo_addOption(list, "x", CLO_DT_DOUBLE, nullptr, "a value");
+  clo_addOption(list, "flag", CLO_DT_BOOLEAN, nullptr, "a switch");
+  clo_addOption(list, "names", CLO_DT_STRING, nullptr, "words");
+  bool whole = satutil_fuzz::survive([&] { clo_readFile(list, a.c_str()); });
+  if (!whole) {
+    clo_detail::forgetFilesBeingRead();
+    return 0;  // the list may be half set: left alone
+  }
+  if (satutil_fuzz::survive([&] { clo_writeParameterFile(list, written.c_str()); })) {
+    clo_list *again = clo_createList();
+    if (satutil_fuzz::survive([&] { clo_readFile(again, written.c_str()); })) clo_deleteList(again);
+    clo_detail::forgetFilesBeingRead();
+  }
+  clo_deleteList(list);
+  return 0;
+}

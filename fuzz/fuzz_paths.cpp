@@ -1,0 +1,56 @@
+// File names and path texts: parse_file_name, replace_mrroots and the zs
+// helpers, with the data-root variables and a variable FZ set from the input.
+//
+// Input, lines: the text; the values of MRDATAROOT, MRKITROOT, MRVARROOT and
+// FZ ("~" leaves a variable unset); a delimiter for zs_strparts; a byte
+// giving its max_parts.
+#include <satutil/paths.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fuzz_support.hpp"
+
+namespace {
+
+void set_variable(const char *name, const std::string &value) {
+  if (value == "~")
+    unsetenv(name);
+  else
+    setenv(name, value.c_str(), 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::vector<std::string> lines = satutil_fuzz::split(data, size, '\n');
+  lines.resize(7, "~");
+  const std::string &text = lines[0];
+  set_variable("MRDATAROOT", lines[1]);
+  set_variable("MRKITROOT", lines[2]);
+  set_variable("MRVARROOT", lines[3]);
+  set_variable("FZ", lines[4]);
+
+  // The output buffer is exactly as large as the interface promises, so a
+  // write past 1024 bytes is caught.
+  auto out = std::make_unique<char[]>(1024);
+  satutil_fuzz::survive([&] { parse_file_name(text.c_str(), out.get()); });  // "~" ends the program
+  if (std::strlen(out.get()) >= 1024) std::abort();
+
+  std::free(replace_mrroots(text.c_str()));
+
+  const std::string &delimiter = lines[5] == "~" || lines[5].empty() ? std::string(",") : lines[5];
+  const int32_t max_parts = lines[6].empty() ? 0 : static_cast<signed char>(lines[6][0]);
+  std::vector<char *> parts(max_parts > 0 ? static_cast<size_t>(max_parts) : 1, nullptr);
+  int32_t made = zs_strparts(text.c_str(), delimiter.c_str(), max_parts, parts.data());
+  if (made < 0 || made > (max_parts > 0 ? max_parts : 0)) std::abort();
+  for (int32_t i = 0; i < made; ++i) std::free(parts[static_cast<size_t>(i)]);
+
+  std::string stripped = text;
+  zs_strip(stripped.data());
+  zs_substr(text.c_str(), delimiter.c_str());
+  zs_substr(stripped.c_str(), text.c_str());
+  return 0;
+}
