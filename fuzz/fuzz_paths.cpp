@@ -22,6 +22,17 @@ void set_variable(const char *name, const std::string &value) {
     setenv(name, value.c_str(), 1);
 }
 
+// A path as parse_file_name leaves it: no empty, "." or ".." component
+// (the current directory it may start with is one already).
+bool is_normal(const char *path) {
+  std::string p = path;
+  if (p.empty() || p == "/") return true;
+  if (p[0] == '/') p.erase(0, 1);
+  for (const std::string &c : satutil_fuzz::split(reinterpret_cast<const uint8_t *>(p.data()), p.size(), '/'))
+    if (c.empty() || c == "." || c == "..") return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -37,16 +48,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // write past 1024 bytes is caught.
   auto out = std::make_unique<char[]>(1024);
   satutil_fuzz::survive([&] { parse_file_name(text.c_str(), out.get()); });  // "~" ends the program
-  if (std::strlen(out.get()) >= 1024) std::abort();
+  if (std::strlen(out.get()) >= 1024 || !is_normal(out.get())) std::abort();
 
-  std::free(replace_mrroots(text.c_str()));
+  char *replaced = replace_mrroots(text.c_str());
+  const bool no_roots = lines[1] == "~" && lines[2] == "~" && lines[3] == "~";
+  if (no_roots && text.find('\0') == std::string::npos && text != replaced) std::abort();
+  std::free(replaced);
 
-  const std::string &delimiter = lines[5] == "~" || lines[5].empty() ? std::string(",") : lines[5];
+  // As C callers pass it: up to its first NUL.
+  const std::string delimiter = lines[5] == "~" || lines[5].empty() ? "," : lines[5].c_str();
   const int32_t max_parts = lines[6].empty() ? 0 : static_cast<signed char>(lines[6][0]);
   std::vector<char *> parts(max_parts > 0 ? static_cast<size_t>(max_parts) : 1, nullptr);
   int32_t made = zs_strparts(text.c_str(), delimiter.c_str(), max_parts, parts.data());
   if (made < 0 || made > (max_parts > 0 ? max_parts : 0)) std::abort();
-  for (int32_t i = 0; i < made; ++i) std::free(parts[static_cast<size_t>(i)]);
+  // Parts joined again give the text back unless max_parts cut it short.
+  std::string joined;
+  for (int32_t i = 0; i < made; ++i) {
+    if (i > 0) joined += delimiter;
+    joined += parts[static_cast<size_t>(i)];
+    std::free(parts[static_cast<size_t>(i)]);
+  }
+  if (made > 0 && made < max_parts && text.find('\0') == std::string::npos && joined != text) std::abort();
 
   std::string stripped = text;
   zs_strip(stripped.data());

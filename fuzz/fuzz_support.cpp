@@ -8,12 +8,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 extern "C" {
 [[noreturn]] void __real_exit(int status);
 [[noreturn]] void __wrap_exit(int status);
 FILE *__real_fopen(const char *path, const char *mode);
 FILE *__wrap_fopen(const char *path, const char *mode);
+int __real_fclose(FILE *stream);
+int __wrap_fclose(FILE *stream);
+void *__real_malloc(size_t size);
+void *__real_calloc(size_t count, size_t size);
+void *__real_realloc(void *block, size_t size);
+void __real_free(void *block);
+void *__wrap_malloc(size_t size);
+void *__wrap_calloc(size_t count, size_t size);
+void *__wrap_realloc(void *block, size_t size);
+void __wrap_free(void *block);
 // The harnesses leak on purpose after a jump (see fuzz_support.hpp).
 const char *__asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1"; }
 }
@@ -22,6 +33,21 @@ namespace {
 
 std::jmp_buf *g_jump = nullptr;
 bool g_sandbox = false;
+
+// The blocks the library took with malloc, calloc or realloc during the
+// current survive_exit and has not released. After an exit nothing can reach
+// them any more (the objects of that call are abandoned), so they are
+// released: a long run would otherwise grow by every exiting input. Blocks
+// from operator new, strdup or getline are not seen and stay leaked.
+std::unordered_set<void *> *g_live = nullptr;
+
+void track(void *block) {
+  if (g_live != nullptr && block != nullptr) g_live->insert(block);
+}
+
+// The streams the library opened during the current survive_exit and has not
+// closed; after an exit they are closed, which also releases their buffers.
+std::unordered_set<FILE *> g_open_files;
 
 std::set<std::string> &scratch_names() {
   static std::set<std::string> names;
@@ -54,7 +80,40 @@ extern "C" FILE *__wrap_fopen(const char *path, const char *mode) {
     errno = ENOENT;
     return nullptr;
   }
-  return __real_fopen((satutil_fuzz::scratch_dir() + "/" + base).c_str(), mode);
+  FILE *stream = __real_fopen((satutil_fuzz::scratch_dir() + "/" + base).c_str(), mode);
+  if (stream != nullptr) g_open_files.insert(stream);
+  return stream;
+}
+
+extern "C" int __wrap_fclose(FILE *stream) {
+  g_open_files.erase(stream);
+  return __real_fclose(stream);
+}
+
+extern "C" void *__wrap_malloc(size_t size) {
+  void *block = __real_malloc(size);
+  track(block);
+  return block;
+}
+
+extern "C" void *__wrap_calloc(size_t count, size_t size) {
+  void *block = __real_calloc(count, size);
+  track(block);
+  return block;
+}
+
+extern "C" void *__wrap_realloc(void *block, size_t size) {
+  void *moved = __real_realloc(block, size);
+  if (g_live != nullptr && moved != nullptr) {
+    g_live->erase(block);
+    g_live->insert(moved);
+  }
+  return moved;
+}
+
+extern "C" void __wrap_free(void *block) {
+  if (g_live != nullptr) g_live->erase(block);
+  __real_free(block);
 }
 
 namespace satutil_fuzz {
@@ -64,19 +123,28 @@ bool survive_exit(void (*fn)(void *), void *arg) {
   // The harnesses keep no files open between inputs, so what is open at the
   // first input is the fuzzer's own.
   static const std::set<int> before = open_descriptors();
+  static std::unordered_set<void *> live;
+  live.clear();
+  g_open_files.clear();
   g_jump = &env;
   g_sandbox = true;
+  g_live = &live;
   if (setjmp(env) == 0) {
     fn(arg);
     g_jump = nullptr;
     g_sandbox = false;
+    g_live = nullptr;
     return true;
   }
   g_jump = nullptr;
   g_sandbox = false;
+  g_live = nullptr;
+  for (void *block : live) __real_free(block);
   // Streams the library opened on the exiting path were never closed; their
-  // descriptors would run out over a long run. The FILE records themselves
-  // leak, as everything else on that path.
+  // descriptors would run out over a long run. Any other descriptor opened
+  // on that path is closed as well.
+  for (FILE *stream : g_open_files) __real_fclose(stream);
+  g_open_files.clear();
   for (int fd : open_descriptors())
     if (before.count(fd) == 0) close(fd);
   return false;
