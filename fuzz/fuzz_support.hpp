@@ -7,10 +7,10 @@
 // intact (a forked child per input would lose it). The jump skips the frames
 // between, so objects with destructors there are not destroyed: what they held
 // is leaked, which is why leak detection is off for these harnesses only (the
-// normal test suite runs with it on). Files the library left open on such a
-// path are closed by `survive_exit` (fclose is wrapped as well), and the blocks it took from malloc,
-// calloc and realloc during the call and did not release are released (the
-// C allocator is wrapped too), so a long run does not grow without bound. A harness never reuses an object that an
+// normal test suite runs with it on). To keep long runs bounded, fclose and
+// the C allocator are wrapped as well: after the jump, the streams the call
+// opened are closed and the blocks it took from malloc, calloc and realloc and
+// did not release are released. A harness never reuses an object that an
 // exiting call was working on unless the library leaves it consistent.
 //
 // Opening files. The harnesses are also linked with -Wl,--wrap=fopen. While
