@@ -6,18 +6,27 @@
 #include <cstring>
 #include <type_traits>
 
+#include "olog/severity.hpp"
+
 static_assert(std::is_standard_layout_v<olog_backend> && std::is_trivially_copyable_v<olog_backend>);
 
 struct olog {
   olog_backend *backends;  // own copy of the caller's array, terminator included
 };
 
-const char *const severity_m[8] = {"Debug", "Info",  "Notice", "Warning",
-                                   "Error", "Critical", "Alert", "Emergency"};
-const char *const severity_u[8] = {"DEBUG", "INFO",  "NOTICE", "WARNING",
-                                   "ERROR", "CRITICAL", "ALERT", "EMERGENCY"};
-const char *const severity_l[8] = {"debug", "info",  "notice", "warning",
-                                   "error", "critical", "alert", "emergency"};
+namespace d = satutil::detail;
+const char *const severity_m[8] = {d::severity_mixed[0].data(), d::severity_mixed[1].data(),
+                                   d::severity_mixed[2].data(), d::severity_mixed[3].data(),
+                                   d::severity_mixed[4].data(), d::severity_mixed[5].data(),
+                                   d::severity_mixed[6].data(), d::severity_mixed[7].data()};
+const char *const severity_u[8] = {d::severity_upper[0].data(), d::severity_upper[1].data(),
+                                   d::severity_upper[2].data(), d::severity_upper[3].data(),
+                                   d::severity_upper[4].data(), d::severity_upper[5].data(),
+                                   d::severity_upper[6].data(), d::severity_upper[7].data()};
+const char *const severity_l[8] = {d::severity_lower[0].data(), d::severity_lower[1].data(),
+                                   d::severity_lower[2].data(), d::severity_lower[3].data(),
+                                   d::severity_lower[4].data(), d::severity_lower[5].data(),
+                                   d::severity_lower[6].data(), d::severity_lower[7].data()};
 
 const olog_backend olog_backends_end = {};
 olog *olog_global_log = nullptr;
