@@ -64,6 +64,17 @@ int any_has_error(olog *log) noexcept {
   return 0;
 }
 
+// Creation that fails for want of memory still releases what the backends
+// hold, as a failed check does: a caller cannot tell the two apart, and its
+// backends must not outlive a null result. The operations run on copies of
+// the caller's records.
+void destroy_callers(const olog_backend *backends, olog *log) noexcept {
+  for (; !is_end(backends); ++backends) {
+    olog_backend b = *backends;
+    if (b.destroy != nullptr) b.destroy(log, &b);
+  }
+}
+
 void report(FILE *err, const char *message) noexcept {
   if (err != nullptr) std::fputs(message, err);
 }
@@ -78,14 +89,17 @@ extern "C" olog *olog_create(const olog_backend *backends, FILE *err) {
   auto *log = static_cast<olog *>(std::malloc(sizeof(olog)));
   if (log == nullptr) {
     report(err, "Couldn't malloc olog\n");
+    olog stand_in = {nullptr};  // olog is opaque: no operation can look inside
+    destroy_callers(backends, &stand_in);
     return nullptr;
   }
   size_t count = 1;
   while (!is_end(&backends[count - 1])) ++count;
   log->backends = static_cast<olog_backend *>(std::calloc(count, sizeof(olog_backend)));
   if (log->backends == nullptr) {
-    std::free(log);
     report(err, "Couldn't malloc backends\n");
+    destroy_callers(backends, log);
+    std::free(log);
     return nullptr;
   }
   std::memcpy(log->backends, backends, count * sizeof(olog_backend));
