@@ -35,8 +35,14 @@ extern "C" {
 
 /* ---- Records ----------------------------------------------------------- */
 
-/* Data types of an option; clo_dataTypeToString gives their names. */
-typedef enum clo_dataType {
+/* Data types of an option; clo_dataTypeToString gives their names. A record
+ * may hold any other int value (an unknown type); C++ sees the enumeration
+ * with the underlying type int, so such values stay valid there too. */
+typedef enum clo_dataType
+#ifdef __cplusplus
+    : int
+#endif
+{
   CLO_DT_BOOLEAN = 0,    /* "boolean": values are 32-bit ints, 0 or 1 */
   CLO_DT_INT = 1,        /* "int": 32-bit signed ints */
   CLO_DT_INT64 = 2,      /* "int64": 64-bit signed ints */
