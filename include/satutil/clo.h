@@ -20,7 +20,9 @@
  * back belong to the list or option they came from; only the results of
  * clo_trimDashesDup and clo_envExpandString are released by the caller, with
  * free(). Null arguments where a function names a precondition are caller
- * errors and are not reported. Option callbacks must not throw. */
+ * errors and are not reported; so is an option record without a key handed
+ * to anything but clo_copyOption (every option made here has one). Option
+ * callbacks must not throw. */
 #ifndef SATUTIL_CLO_H
 #define SATUTIL_CLO_H
 
@@ -361,7 +363,10 @@ SATUTIL_API void clo_clearXmlProgramMetadata(void);
 /* XML pieces, each indented by level times four blanks: "<name>",
  * "</name>", and an element holding text: "<name/>" for a null or empty
  * text, a CDATA section when it holds "<", ">" or "&" (a "]]>" inside is
- * split across two sections), else the text as it is. */
+ * split across two sections), else the text as it is. Nothing else is
+ * escaped: bytes are written unconverted, and control characters other than
+ * tab, line feed and carriage return, which XML 1.0 cannot hold, are written
+ * as they are. */
 SATUTIL_API void clo_writeXmlStartTag(FILE *file, int level, const char *name);
 SATUTIL_API void clo_writeXmlEndTag(FILE *file, int level, const char *name);
 SATUTIL_API void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text);
