@@ -253,6 +253,10 @@ SATUTIL_API const char *clo_getRawString(const clo_list *list, const char *key);
 /* The raw text of the position option at index. */
 SATUTIL_API const char *clo_getPositionString(const clo_list *list, int index);
 
+/* The single value of an option. clo_getOptionString accepts string, ifile,
+ * ofile and helpString options and returns the value text itself when it
+ * holds no token (an empty value); clo_getOptionBool gives 0 for an option
+ * without any value. */
 SATUTIL_API const char *clo_getOptionString(const clo_option *option);
 SATUTIL_API int clo_getOptionBool(const clo_option *option);
 SATUTIL_API int clo_getOptionInt(const clo_option *option);
