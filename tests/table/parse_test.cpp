@@ -1,0 +1,277 @@
+// Number parsing, word counting and the small character and integer
+// functions of the table unit.
+#include <satutil/table.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+using satutil_test::run_captured;
+
+namespace {
+
+struct R8Case {
+  std::string text;
+  double value;
+  int lchar;
+  bool error;
+};
+
+void expect_r8(const R8Case &c, bool exact) {
+  int lchar = -99;
+  bool error = !c.error;
+  const double value = s_to_r8(c.text, lchar, error);
+  EXPECT_EQ(error, c.error) << "[" << c.text << "]";
+  EXPECT_EQ(lchar, c.lchar) << "[" << c.text << "]";
+  if (exact) {
+    EXPECT_EQ(value, c.value) << "[" << c.text << "]";
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << "[" << c.text << "]";
+  } else {
+    EXPECT_DOUBLE_EQ(value, c.value) << "[" << c.text << "]";
+  }
+}
+
+}  // namespace
+
+// Every transition of the real parser's table, by the state it leaves.
+// Without an exponent the result is an exact integer over an exact power
+// of ten, one correctly rounded division: the literal's own double.
+TEST(SToR8, TransitionsWithoutExponent) {
+  const R8Case cases[] = {
+      // examples
+      {"-1.25E+2", -125.0, 8, false},
+      {"3,4", 3.0, 2, false},
+      {"7 8", 7.0, 2, false},
+      {"12abc", 12.0, 2, false},
+      {".", 0.0, 1, false},
+      {"E", 0.0, 1, true},
+      // blanks: stay in 1 and 2, go to 11 from 3, 4, 5, stay in 11
+      {" \t 5", 5.0, 4, false},
+      {"- \t5", -5.0, 4, false},
+      {"5. x", 5.0, 3, false},
+      {"1.5 z", 1.5, 4, false},
+      {"7 \t 8", 7.0, 4, false},
+      // separators: skipped in 1, end the number (consumed) elsewhere
+      {",;, 3", 3.0, 5, false},
+      {"-,", -0.0, 2, false},
+      {"2.;", 2.0, 3, false},
+      {"0.25,9", 0.25, 5, false},
+      {"7 ,8", 7.0, 3, false},
+      // signs and points
+      {"+3", 3.0, 2, false},
+      {"-.5", -0.5, 3, false},
+      {"3.25", 3.25, 4, false},
+      {"123.456", 123.456, 7, false},
+      {"0.1", 0.1, 3, false},
+      // characters not listed for a state end the number, unconsumed
+      {"1.2.3", 1.2, 3, false},
+      {"+-1", 0.0, 1, true},
+      {"--", 0.0, 1, true},
+      {"3\r", 3.0, 1, false},
+      {"4-", 4.0, 1, false},
+      {"x", 0.0, 0, true},
+      {std::string("9\0" "1", 3), 9.0, 1, false},
+      // nothing to scan: the empty text and trailing blanks only
+      {"", 0.0, 0, true},
+      {"   ", 0.0, 0, true},
+      {",", 0.0, 1, true},
+      {"5   ", 5.0, 1, false},
+      {"  -  ", 0.0, 3, true},
+      // an exponent letter with nothing after it
+      {"1e ", 0.0, 2, true},
+      {"1e 5", 0.0, 2, true},
+      {"1e- 5", 0.0, 3, true},
+      {"1e+-2", 0.0, 3, true},
+      {"1e", 0.0, 2, true},
+      {"1e,", 1.0, 3, false},
+      {"1e-;", 1.0, 4, false},
+      {"e5x", 0.0, 2, false},
+      {"-e5", -0.0, 3, false},
+      {"1e.", 1.0, 3, false},
+      {"1e0", 1.0, 3, false},
+  };
+  for (const auto &c : cases) expect_r8(c, true);
+}
+
+// Exponents go through pow(), so these are compared to within a few ulps.
+TEST(SToR8, TransitionsWithExponent) {
+  const R8Case cases[] = {
+      {"1.5D-1", 0.15, 6, false},
+      {"3e2", 300.0, 3, false},
+      {"3.E2", 300.0, 4, false},
+      {"3.5d1", 35.0, 5, false},
+      {"-2D+3", -2000.0, 5, false},
+      {"1e-2", 0.01, 4, false},
+      {"1e2 z", 100.0, 4, false},
+      {"1e2. z", 100.0, 5, false},
+      {"1e2.0 q", 100.0, 6, false},
+      {"1e2,5", 100.0, 4, false},
+      {"1e2+", 100.0, 3, false},
+      {"1e.5", 3.1622776601683795, 4, false},
+      {"1e-.5", 0.31622776601683794, 5, false},
+      {"1e1.5", 31.622776601683793, 5, false},
+      {"1e1.5.", 31.622776601683793, 5, false},
+      {"2e1.25;", 2 * 17.782794100389228, 7, false},
+      {"1e+100", 1e100, 6, false},
+  };
+  for (const auto &c : cases) expect_r8(c, false);
+}
+
+// The mantissa is 10 m + d and the divisor 10 q in double arithmetic, each
+// step rounded; a long digit string must give exactly those bits (and not,
+// say, the correctly rounded decimal).
+TEST(SToR8, LongMantissasFollowTheDoubleSteps) {
+  // The plain reading of those steps, for a text of digits and one point.
+  auto reference = [](const std::string &text) {
+    double m = 0.0, q = 1.0;
+    bool point = false;
+    for (char c : text) {
+      if (c == '.') {
+        point = true;
+        continue;
+      }
+      m = 10.0 * m + (c - '0');
+      if (point) q = 10.0 * q;
+    }
+    return m / q;
+  };
+  const std::string cases[] = {
+      "0.12345678901234567890123",
+      "98765432109876543210.5",
+      "9007199254740993",
+      "18014398509481985",
+      "1234567890123456789012345678901234567890",
+      "0.00000000000000000000000000001",
+      "3.14159265358979323846264338327950288",
+      "0.1234567890123456789",
+  };
+  for (const auto &text : cases) {
+    int lchar = 0;
+    bool error = true;
+    const double value = s_to_r8(text, lchar, error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(lchar, static_cast<int>(text.size()));
+    const double want = reference(text);
+    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0) << text << ": " << value << " vs " << want;
+  }
+}
+
+// Exponents far beyond any double stay defined: infinity or zero.
+TEST(SToR8, HugeExponentsSaturate) {
+  int lchar = 0;
+  bool error = true;
+  EXPECT_EQ(s_to_r8("1e99999999999999999999999", lchar, error), HUGE_VAL);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(s_to_r8("1e-99999999999999999999999", lchar, error), 0.0);
+  EXPECT_EQ(s_to_r8("1e1.000000000000000000000001", lchar, error), 10.0);
+}
+
+TEST(SToI4, Cases) {
+  const struct {
+    std::string text;
+    int value, last;
+    bool error;
+  } cases[] = {
+      {"  -  42x", -42, 7, false},
+      {"4 2", 4, 1, false},
+      {"\t5", 0, -99, true},
+      {"+7", 7, 2, false},
+      {"007", 7, 3, false},
+      {"-", 0, -99, true},
+      {"", 0, -99, true},
+      {"- x", 0, -99, true},
+      {"x1", 0, -99, true},
+      {"12,3", 12, 2, false},
+      {std::string("12\0" "3", 4), 12, 2, false},
+      // beyond 32 bits: saturated, not wrapped
+      {"2147483647", INT_MAX, 10, false},
+      {"-2147483648", INT_MIN, 11, false},
+      {"2147483648", INT_MAX, 10, false},
+      {"-99999999999999999999", INT_MIN, 21, false},
+  };
+  for (const auto &c : cases) {
+    int last = -99;
+    bool error = !c.error;
+    EXPECT_EQ(s_to_i4(c.text, last, error), c.value) << "[" << c.text << "]";
+    EXPECT_EQ(error, c.error) << "[" << c.text << "]";
+    EXPECT_EQ(last, c.last) << "[" << c.text << "]";
+  }
+}
+
+TEST(SToVec, IntegersAreSeparatedBySpacesOnly) {
+  int v[3] = {9, 9, 9};
+  EXPECT_FALSE(s_to_i4vec(" 1 -2  3 4", 3, v));
+  EXPECT_EQ(std::vector<int>(v, v + 3), (std::vector<int>{1, -2, 3}));
+  EXPECT_TRUE(s_to_i4vec("1,2", 2, v));
+  EXPECT_TRUE(s_to_i4vec("1\t2", 2, v));
+  EXPECT_TRUE(s_to_i4vec("5 6", 3, v));
+  EXPECT_EQ(v[2], 0);
+  EXPECT_FALSE(s_to_i4vec("x", 0, v));
+}
+
+TEST(SToVec, RealsTakeAnySeparatorMix) {
+  double v[4] = {9, 9, 9, 9};
+  EXPECT_FALSE(s_to_r8vec("1, 2 ;3", 3, v));
+  EXPECT_EQ(std::vector<double>(v, v + 3), (std::vector<double>{1, 2, 3}));
+  v[3] = 9;
+  EXPECT_TRUE(s_to_r8vec("1, 2 ;3", 4, v));
+  EXPECT_EQ(v[3], 0.0);
+  EXPECT_FALSE(s_to_r8vec("\t1.5\t-2e1,,x", 2, v));
+  EXPECT_EQ(v[0], 1.5);
+  EXPECT_EQ(v[1], -20.0);
+  EXPECT_TRUE(s_to_r8vec("1,,2", 3, v));  // the second comma is skipped: two values only
+}
+
+TEST(Words, LengthAndCount) {
+  EXPECT_EQ(s_len_trim("ab  "), 2);
+  EXPECT_EQ(s_len_trim("   "), 0);
+  EXPECT_EQ(s_len_trim(""), 0);
+  EXPECT_EQ(s_len_trim("a\t"), 2);
+  EXPECT_EQ(s_len_trim(" a\r "), 3);
+  EXPECT_EQ(s_word_count(",a,,b c"), 3);
+  EXPECT_EQ(s_word_count(""), 0);
+  EXPECT_EQ(s_word_count("1\r\n2\v3\f4\t5 6"), 6);
+  EXPECT_EQ(s_word_count("a\xa0" "b"), 1);  // no byte beyond the six counts as white space
+  EXPECT_EQ(s_word_count("1 , 2,3"), 3);
+}
+
+TEST(Characters, CapEqualDigit) {
+  EXPECT_EQ(ch_cap('a'), 'A');
+  EXPECT_EQ(ch_cap('z'), 'Z');
+  EXPECT_EQ(ch_cap('A'), 'A');
+  EXPECT_EQ(ch_cap('{'), '{');
+  EXPECT_EQ(ch_cap('\xe9'), '\xe9');
+  EXPECT_TRUE(ch_eqi('q', 'Q'));
+  EXPECT_FALSE(ch_eqi('q', 'r'));
+  const struct {
+    char c;
+    int digit;
+  } digits[] = {{'0', 0}, {'9', 9}, {' ', 0}, {'a', -1}, {'/', -1}, {':', -1}, {'\xb9', -1}};
+  for (const auto &d : digits) EXPECT_EQ(ch_to_digit(d.c), d.digit) << d.c;
+}
+
+TEST(Integers, Log10MaxMin) {
+  const struct {
+    int i, log;
+  } cases[] = {{0, 0},        {1, 0},          {9, 0},          {-9, 0},      {10, 1},
+               {-99, 1},      {100, 2},        {999999999, 8},  {1000000000, 9},
+               {INT_MAX, 9},  {INT_MIN, 9},    {-1000000000, 9}, {-999999999, 8}};
+  for (const auto &c : cases) EXPECT_EQ(i4_log_10(c.i), c.log) << c.i;
+  EXPECT_EQ(i4_max(-3, 2), 2);
+  EXPECT_EQ(i4_min(-3, 2), -3);
+}
+
+TEST(Timestamp, DayMonthYearAndTwelveHourClock) {
+  auto r = run_captured([] { timestamp(); });
+  EXPECT_TRUE(r.returned);
+  EXPECT_TRUE(std::regex_match(
+      r.out, std::regex("[0-3][0-9] [A-Z][a-z]+ [0-9]{4} [01][0-9]:[0-5][0-9]:[0-6][0-9] [AP]M\n")))
+      << r.out;
+}
