@@ -305,6 +305,7 @@ int parse_items(parse &p) noexcept {
   const int flags = st.flags;
   for (; st.next < p.argc; ++st.next) {
     char *item = st.argv[st.next];
+    if (item == nullptr) continue;  // a hole in the caller's vector holds no item
     const char *option = nullptr;  // the name, when the item is an option
     int rc;
     if (st.quoted != 0 && st.next < st.quoted) st.quoted = 0;
