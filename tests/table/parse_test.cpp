@@ -128,38 +128,53 @@ TEST(SToR8, TransitionsWithExponent) {
 // step rounded; a long digit string must give exactly those bits (and not,
 // say, the correctly rounded decimal).
 TEST(SToR8, LongMantissasFollowTheDoubleSteps) {
-  // The plain reading of those steps, for a text of digits and one point.
+  // The plain reading of those steps: blanks, a sign, digits and one point.
   auto reference = [](const std::string &text) {
-    double m = 0.0, q = 1.0;
+    double sign = 1.0, m = 0.0, q = 1.0;
     bool point = false;
-    for (char c : text) {
+    size_t k = 0;
+    while (text[k] == ' ') ++k;
+    if (text[k] == '-') sign = -1.0, ++k;
+    for (; k < text.size(); ++k) {
+      const char c = text[k];
       if (c == '.') {
         point = true;
-        continue;
+      } else if (c >= '0' && c <= '9') {
+        m = 10.0 * m + (c - '0');
+        if (point) q = 10.0 * q;
+      } else {
+        break;
       }
-      m = 10.0 * m + (c - '0');
-      if (point) q = 10.0 * q;
     }
-    return m / q;
+    return (sign * m) / q;
   };
-  const std::string cases[] = {
-      "0.12345678901234567890123",
-      "98765432109876543210.5",
-      "9007199254740993",
-      "18014398509481985",
-      "1234567890123456789012345678901234567890",
-      "0.00000000000000000000000000001",
-      "3.14159265358979323846264338327950288",
-      "0.1234567890123456789",
+  const struct {
+    std::string text;
+    int lchar;
+  } cases[] = {
+      {"0.12345678901234567890123", 25},
+      {"98765432109876543210.5", 22},
+      {"9007199254740993", 16},
+      {"18014398509481985", 17},
+      {"1234567890123456789012345678901234567890", 40},
+      {"0.00000000000000000000000000001", 31},
+      {"3.14159265358979323846264338327950288", 37},
+      {"0.1234567890123456789", 21},
+      // right-aligned columns and digit runs that end inside a group of eight
+      {"                       -12345678.5", 34},
+      {"        999.9300005000001  7", 27},
+      {"  123456789012.5x", 16},
+      {"90071992547409.93", 17},
+      {"1234567.1234567;", 16},
   };
-  for (const auto &text : cases) {
+  for (const auto &c : cases) {
     int lchar = 0;
     bool error = true;
-    const double value = s_to_r8(text, lchar, error);
+    const double value = s_to_r8(c.text, lchar, error);
     EXPECT_FALSE(error);
-    EXPECT_EQ(lchar, static_cast<int>(text.size()));
-    const double want = reference(text);
-    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0) << text << ": " << value << " vs " << want;
+    EXPECT_EQ(lchar, c.lchar) << c.text;
+    const double want = reference(c.text);
+    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0) << c.text << ": " << value << " vs " << want;
   }
 }
 
