@@ -38,11 +38,11 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::size_t kExactPowers = sizeof kPow10 / sizeof kPow10[0];
 
+constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // The mantissa m = 10 m + d in double arithmetic. While the value stays at
 // or below 2^53 every step is exact, so an integer gives the very same bits
 // faster; past that point the double steps (and their roundings) take over.
-constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
 class Mantissa {
  public:
   void push(unsigned digit) noexcept {
@@ -149,8 +149,9 @@ double divisor(std::size_t digits) noexcept {
   return q;
 }
 
-// Exponent digits beyond this bound change nothing a double can hold; the
-// bound keeps the integers of the exponent from overflowing.
+// Exponent digits past this bound are dropped, which keeps the exponent's
+// integers from overflowing: the exponent is then far outside the range of
+// a double, or its decimal fraction already has fifteen digits.
 constexpr std::int64_t kExponentBound = 1000000000000000;  // 10^15
 
 }  // namespace
