@@ -128,38 +128,127 @@ TEST(SToR8, TransitionsWithExponent) {
 // step rounded; a long digit string must give exactly those bits (and not,
 // say, the correctly rounded decimal).
 TEST(SToR8, LongMantissasFollowTheDoubleSteps) {
-  // The plain reading of those steps, for a text of digits and one point.
+  // The plain reading of those steps: blanks, a sign, digits and one point.
   auto reference = [](const std::string &text) {
-    double m = 0.0, q = 1.0;
+    double sign = 1.0, m = 0.0, q = 1.0;
     bool point = false;
-    for (char c : text) {
+    size_t k = 0;
+    while (text[k] == ' ') ++k;
+    if (text[k] == '-') sign = -1.0, ++k;
+    for (; k < text.size(); ++k) {
+      const char c = text[k];
       if (c == '.') {
         point = true;
-        continue;
+      } else if (c >= '0' && c <= '9') {
+        m = 10.0 * m + (c - '0');
+        if (point) q = 10.0 * q;
+      } else {
+        break;
       }
-      m = 10.0 * m + (c - '0');
-      if (point) q = 10.0 * q;
     }
-    return m / q;
+    return (sign * m) / q;
   };
-  const std::string cases[] = {
-      "0.12345678901234567890123",
-      "98765432109876543210.5",
-      "9007199254740993",
-      "18014398509481985",
-      "1234567890123456789012345678901234567890",
-      "0.00000000000000000000000000001",
-      "3.14159265358979323846264338327950288",
-      "0.1234567890123456789",
+  const struct {
+    std::string text;
+    int lchar;
+  } cases[] = {
+      {"0.12345678901234567890123", 25},
+      {"98765432109876543210.5", 22},
+      {"9007199254740993", 16},
+      {"18014398509481985", 17},
+      {"1234567890123456789012345678901234567890", 40},
+      {"0.00000000000000000000000000001", 31},
+      {"3.14159265358979323846264338327950288", 37},
+      {"0.1234567890123456789", 21},
+      // right-aligned columns and digit runs that end inside a group of eight
+      {"                       -12345678.5", 34},
+      {"        999.9300005000001  7", 27},
+      {"  123456789012.5x", 16},
+      {"90071992547409.93", 17},
+      {"1234567.1234567;", 16},
   };
-  for (const auto &text : cases) {
+  for (const auto &c : cases) {
     int lchar = 0;
     bool error = true;
-    const double value = s_to_r8(text, lchar, error);
+    const double value = s_to_r8(c.text, lchar, error);
     EXPECT_FALSE(error);
-    EXPECT_EQ(lchar, static_cast<int>(text.size()));
-    const double want = reference(text);
-    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0) << text << ": " << value << " vs " << want;
+    EXPECT_EQ(lchar, c.lchar) << c.text;
+    const double want = reference(c.text);
+    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0) << c.text << ": " << value << " vs " << want;
+  }
+}
+
+namespace {
+
+// The transition table read literally: one state variable, one character
+// at a time, plain double arithmetic. Exponents stay small enough here
+// (short texts) for its integers.
+R8Case table_reading(const std::string &s) {
+  int nchar = static_cast<int>(s.size());
+  while (nchar > 0 && s[nchar - 1] == ' ') --nchar;
+  int state = 1, lchar = -1, i = 0;
+  double sign = 1, m = 0, q = 1;
+  long long esign = 1, e = 0, ediv = 1;
+  bool separator = false, ended = false;
+  do {
+    const char c = i < static_cast<int>(s.size()) ? s[i] : '\0';
+    lchar = i;
+    if (c == ' ' || c == '\t') {
+      if (state == 6 || state == 7) ended = true;
+      else if (state != 1 && state != 2) state = 11;
+    } else if (c == ',' || c == ';') {
+      if (state != 1) separator = ended = true, lchar = i + 1;
+    } else if (c == '-' || c == '+') {
+      if (state == 1) state = 2, sign = c == '-' ? -1 : 1;
+      else if (state == 6) state = 7, esign = c == '-' ? -1 : 1;
+      else ended = true;
+    } else if (c == '.') {
+      if (state <= 3) state = 4;
+      else if (state >= 6 && state <= 8) state = 9;
+      else ended = true;
+    } else if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+      if (state <= 5) state = 6;
+      else ended = true;
+    } else if (c >= '0' && c <= '9') {
+      const int d = c - '0';
+      if (state <= 3) state = 3, m = 10 * m + d;
+      else if (state <= 5) state = 5, m = 10 * m + d, q = 10 * q;
+      else if (state <= 8) state = 8, e = 10 * e + d;
+      else if (state <= 10) state = 10, e = 10 * e + d, ediv *= 10;
+      else ended = true;
+    } else {
+      ended = true;
+    }
+    if (ended) break;
+    ++i;
+  } while (i < nchar);
+  if (!ended) lchar = nchar;
+  if (!separator && (state == 1 || state == 2 || state == 6 || state == 7)) return {s, 0.0, lchar, true};
+  double p = 1;
+  if (e != 0) p = ediv == 1 ? std::pow(10.0, static_cast<double>(esign * e)) : std::pow(10.0, static_cast<double>(esign * e) / static_cast<double>(ediv));
+  return {s, ((sign * p) * m) / q, lchar, false};
+}
+
+}  // namespace
+
+// Random texts over the parser's alphabet against the literal reading.
+TEST(SToR8, AgreesWithTheTableOnRandomTexts) {
+  const std::string with_exponents = "0123456789  \t,;+-.eEdDx\r";
+  const std::string digits_only = "0123456789012345678901234567890123456789012345678901234567899 .-,x";
+  unsigned state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u, state >> 8; };
+  for (int round = 0; round < 40000; ++round) {
+    const bool long_text = round % 2 == 1;
+    const std::string &alphabet = long_text ? digits_only : with_exponents;
+    std::string text(next() % (long_text ? 48 : 14), ' ');
+    for (char &c : text) c = alphabet[next() % alphabet.size()];
+    const R8Case want = table_reading(text);
+    int lchar = -99;
+    bool error = false;
+    const double value = s_to_r8(text, lchar, error);
+    ASSERT_EQ(error, want.error) << "[" << text << "]";
+    ASSERT_EQ(lchar, want.lchar) << "[" << text << "]";
+    ASSERT_EQ(std::memcmp(&value, &want.value, sizeof value), 0) << "[" << text << "] " << value << " vs " << want.value;
   }
 }
 

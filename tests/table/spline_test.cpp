@@ -14,6 +14,17 @@
 
 using satutil_test::run_captured;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SATUTIL_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SATUTIL_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef SATUTIL_TEST_UNDER_ASAN
+#define SATUTIL_TEST_UNDER_ASAN 0
+#endif
+
 namespace {
 
 // The line of src/table/nr_spline.cpp holding `text`.
@@ -101,7 +112,7 @@ TEST(Splint, ZeroLengthIntervalEndsTheProgram) {
 // The scratch vector cannot be had under a small address-space limit. The
 // sanitizers need their own large reservations, so the test runs without.
 TEST(Spline, ScratchAllocationFailureEndsTheProgram) {
-#if defined(__SANITIZE_ADDRESS__)
+#if SATUTIL_TEST_UNDER_ASAN
   GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
 #else
   const std::string message =
