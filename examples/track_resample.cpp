@@ -146,7 +146,7 @@ int main(int argc, char **argv) {
   std::vector<float> yq(out_n);
   auto resample_into = [&](const std::vector<double> &column, size_t col) {
     std::vector<float> ya = to_float(column);
-    lspline(const_cast<float *>(xa.data()), ya.data(), static_cast<int>(n), query.data(), yq.data(),
+    lspline(xa.data(), ya.data(), static_cast<int>(n), query.data(), yq.data(),
             static_cast<int>(out_n));
     for (size_t k = 0; k < out_n; ++k) out[k * out_m + col] = yq[k];
   };
