@@ -74,10 +74,12 @@ SATUTIL_API extern const olog_backend olog_backends_end;
  * given, every backend's print_error runs and reports there; with err null,
  * has_error runs until the first failure. When a check fails, every
  * backend is destroyed (files closed, buffers freed; do not destroy them
- * again) and null is returned. Also null, with a message on err when err is
- * given, for a null backends ("backends cannot be NULL\n") or when memory
- * runs out ("Couldn't malloc olog\n", "Couldn't malloc backends\n").
- * Release with olog_destroy. */
+ * again) and null is returned. When memory runs out the backends are
+ * destroyed the same way and null is returned, with "Couldn't malloc
+ * olog\n" or "Couldn't malloc backends\n" on err when err is given. A null
+ * backends gives null and "backends cannot be NULL\n" on err. So after a
+ * null result the backends are always released. Release a logger with
+ * olog_destroy. */
 SATUTIL_API olog *olog_create(const olog_backend *backends, FILE *err);
 
 /* Destroys every backend in array order and releases the logger. Destroying

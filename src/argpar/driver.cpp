@@ -120,12 +120,13 @@ int deliver_option(parse &p, const char *name, char *value) noexcept {
         const int rc = call_group(g, source->key, value, st);
         if (rc != 0 || !pass_all) return rc;
       }
-    // A group without a callback cannot take an item: under ARGPAR_PASS_ALL
-    // it is passed over rather than failing every option of the program.
+    // Under ARGPAR_PASS_ALL unknown names are no error: a group without a
+    // callback, or one that does not handle ARGPAR_KEY_PARAM, is passed over
+    // rather than failing every option of the program.
     if (pass_all && g.parser != nullptr) {
       argpar_state st = param_state(p, name, value);
       const int rc = call_group(g, ARGPAR_KEY_PARAM, value, st);
-      if (rc != 0) return rc;
+      if (rc != 0 && rc != ARGPAR_ERR_UNKNOWN) return rc;
     }
   }
   return pass_all ? 0 : ARGPAR_ERR_UNKNOWN;
@@ -304,6 +305,7 @@ int parse_items(parse &p) noexcept {
   const int flags = st.flags;
   for (; st.next < p.argc; ++st.next) {
     char *item = st.argv[st.next];
+    if (item == nullptr) continue;  // a hole in the caller's vector holds no item
     const char *option = nullptr;  // the name, when the item is an option
     int rc;
     if (st.quoted != 0 && st.next < st.quoted) st.quoted = 0;

@@ -6,18 +6,27 @@
 #include <cstring>
 #include <type_traits>
 
+#include "olog/severity.hpp"
+
 static_assert(std::is_standard_layout_v<olog_backend> && std::is_trivially_copyable_v<olog_backend>);
 
 struct olog {
   olog_backend *backends;  // own copy of the caller's array, terminator included
 };
 
-const char *const severity_m[8] = {"Debug", "Info",  "Notice", "Warning",
-                                   "Error", "Critical", "Alert", "Emergency"};
-const char *const severity_u[8] = {"DEBUG", "INFO",  "NOTICE", "WARNING",
-                                   "ERROR", "CRITICAL", "ALERT", "EMERGENCY"};
-const char *const severity_l[8] = {"debug", "info",  "notice", "warning",
-                                   "error", "critical", "alert", "emergency"};
+namespace d = satutil::detail;
+const char *const severity_m[8] = {d::severity_mixed[0].data(), d::severity_mixed[1].data(),
+                                   d::severity_mixed[2].data(), d::severity_mixed[3].data(),
+                                   d::severity_mixed[4].data(), d::severity_mixed[5].data(),
+                                   d::severity_mixed[6].data(), d::severity_mixed[7].data()};
+const char *const severity_u[8] = {d::severity_upper[0].data(), d::severity_upper[1].data(),
+                                   d::severity_upper[2].data(), d::severity_upper[3].data(),
+                                   d::severity_upper[4].data(), d::severity_upper[5].data(),
+                                   d::severity_upper[6].data(), d::severity_upper[7].data()};
+const char *const severity_l[8] = {d::severity_lower[0].data(), d::severity_lower[1].data(),
+                                   d::severity_lower[2].data(), d::severity_lower[3].data(),
+                                   d::severity_lower[4].data(), d::severity_lower[5].data(),
+                                   d::severity_lower[6].data(), d::severity_lower[7].data()};
 
 const olog_backend olog_backends_end = {};
 olog *olog_global_log = nullptr;
@@ -55,6 +64,17 @@ int any_has_error(olog *log) noexcept {
   return 0;
 }
 
+// Creation that fails for want of memory still releases what the backends
+// hold, as a failed check does: a caller cannot tell the two apart, and its
+// backends must not outlive a null result. The operations run on copies of
+// the caller's records.
+void destroy_callers(const olog_backend *backends, olog *log) noexcept {
+  for (; !is_end(backends); ++backends) {
+    olog_backend b = *backends;
+    if (b.destroy != nullptr) b.destroy(log, &b);
+  }
+}
+
 void report(FILE *err, const char *message) noexcept {
   if (err != nullptr) std::fputs(message, err);
 }
@@ -69,14 +89,17 @@ extern "C" olog *olog_create(const olog_backend *backends, FILE *err) {
   auto *log = static_cast<olog *>(std::malloc(sizeof(olog)));
   if (log == nullptr) {
     report(err, "Couldn't malloc olog\n");
+    olog stand_in = {nullptr};  // olog is opaque: no operation can look inside
+    destroy_callers(backends, &stand_in);
     return nullptr;
   }
   size_t count = 1;
   while (!is_end(&backends[count - 1])) ++count;
   log->backends = static_cast<olog_backend *>(std::calloc(count, sizeof(olog_backend)));
   if (log->backends == nullptr) {
-    std::free(log);
     report(err, "Couldn't malloc backends\n");
+    destroy_callers(backends, log);
+    std::free(log);
     return nullptr;
   }
   std::memcpy(log->backends, backends, count * sizeof(olog_backend));

@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "olog/severity.hpp"
+
 static_assert(std::is_standard_layout_v<olog_streamf_config> &&
               std::is_trivially_copyable_v<olog_streamf_config>);
 static_assert(std::is_standard_layout_v<olog_streamf_state> &&
@@ -32,6 +34,7 @@ enum : uint32_t {
 };
 
 constexpr const char default_time_format[] = "%FT%T%z";
+constexpr size_t unknown_length = SIZE_MAX;  // a text found through a pointer, measured when written
 
 // The pieces of one message are gathered here and reach the stream in one
 // write (an unbuffered stderr would otherwise see one write per piece). It
@@ -46,6 +49,7 @@ struct line {
 // The public state comes first, so that a backend's data points at both.
 struct streamf {
   olog_streamf_state state;
+  size_t *text_lengths; // per piece: length of a literal text, else unknown
   line *current;        // the line that a print is assembling, else null
   char *time_text;      // the time of time_second, time_buffer_size bytes
   size_t time_length;   // bytes of time_text that strftime produced
@@ -120,20 +124,21 @@ int olog_backend_streamf_func_time(olog *, olog_backend *backend) {
   return append_result(*s->current, s->time_text, s->time_length);
 }
 
-int severity_name(olog_backend *backend, const char *const (&names)[8], uint8_t severity) noexcept {
+// Severities without a name are written as their number.
+int severity_name(olog_backend *backend, const std::string_view (&names)[8], uint8_t severity) noexcept {
   line &l = *impl(backend)->current;
   if (severity >= 8) return append_number(l, severity);
-  return append_result(l, names[severity], std::strlen(names[severity]));
+  return append_result(l, names[severity].data(), names[severity].size());
 }
 
 int olog_backend_streamf_func_sev_upper(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, severity_u, severity);
+  return severity_name(backend, satutil::detail::severity_upper, severity);
 }
 int olog_backend_streamf_func_sev_lower(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, severity_l, severity);
+  return severity_name(backend, satutil::detail::severity_lower, severity);
 }
 int olog_backend_streamf_func_sev_mixed(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, severity_m, severity);
+  return severity_name(backend, satutil::detail::severity_mixed, severity);
 }
 int olog_backend_streamf_func_sev_numeric(olog *, olog_backend *backend, uint8_t severity) {
   return append_number(*impl(backend)->current, severity);
@@ -201,9 +206,15 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
   // the appended message.
   const size_t capacity = 2 * percents + 2;
   if (capacity > UINT32_MAX) return false;
-  st.pieces = static_cast<olog_streamf_piece *>(std::calloc(capacity, sizeof(olog_streamf_piece)));
+  // The lengths of the literal texts share the pieces' block.
+  st.pieces = static_cast<olog_streamf_piece *>(
+      std::calloc(capacity, sizeof(olog_streamf_piece) + sizeof(size_t)));
   if (st.pieces == nullptr) return false;
-  auto push = [&st](uint32_t kind, void *target) noexcept { st.pieces[st.piece_count++] = {kind, target}; };
+  s->text_lengths = reinterpret_cast<size_t *>(st.pieces + capacity);
+  auto push = [s, &st](uint32_t kind, void *target, size_t length = unknown_length) noexcept {
+    s->text_lengths[st.piece_count] = length;
+    st.pieces[st.piece_count++] = {kind, target};
+  };
 
   // Literal text is compacted in place (%% becomes %) from `text` up to
   // `w`; the scan reads at r, never behind w.
@@ -292,14 +303,14 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
     // cut off now.
     if (w > text) {
       *w = '\0';
-      push(kind_text, text);
+      push(kind_text, text, static_cast<size_t>(w - text));
     }
     push(kind, target);
     r = w = text = next;
   }
   if (w > text) {
     *w = '\0';
-    push(kind_text, text);
+    push(kind_text, text, static_cast<size_t>(w - text));
   }
   // The message is always written: after everything else when the format
   // does not place it.
@@ -384,7 +395,8 @@ extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uin
     if (target == nullptr) continue;
     if (kind == kind_text) {
       const char *text = static_cast<const char *>(target);
-      if (!append(l, text, std::strlen(text))) break;
+      const size_t known = s->text_lengths[i];
+      if (!append(l, text, known != unknown_length ? known : std::strlen(text))) break;
       continue;
     }
     if (!is_builtin(target) && !flush(l)) break;

@@ -161,6 +161,14 @@ TEST_F(ArgparJsonHelp, RootWithoutChildrenHasNoPostDoc) {
   fclose(f);
 }
 
+TEST_F(ArgparJsonHelp, WriteFailureIsReported) {
+  static argpar rec = {nullptr, nullptr, nullptr, "doc", nullptr, nullptr, 0, nullptr};
+  FILE *read_only = fopen("/dev/null", "r");
+  ASSERT_NE(read_only, nullptr);
+  EXPECT_EQ(argpar_help_json(&rec, read_only, 0, "p"), -1);
+  fclose(read_only);
+}
+
 TEST_F(ArgparJsonHelp, NullStreamMeansStandardError) {
   static argpar rec = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
   auto r = satutil_test::run_captured([] {

@@ -181,6 +181,34 @@ TEST_F(ArgparTextHelp, GroupOrderAndParagraphs) {
   fclose(f);
 }
 
+// A child without header passes its children through: a headed grandchild
+// gets its own listing, which takes in its own header-less children.
+TEST_F(ArgparTextHelp, HeadedGrandchildUnderAHeaderlessChild) {
+  static const argpar_option c_rows[] = {{"c", 4, nullptr, 0, "c opt", 0}, {}};
+  static argpar c = {c_rows, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+  static const argpar_child b_kids[] = {{&c, 0, nullptr, 0}, {}};
+  static const argpar_option b_rows[] = {{"b", 3, nullptr, 0, "b opt", 0}, {}};
+  static argpar b = {b_rows, nullptr, nullptr, nullptr, b_kids, nullptr, 0, nullptr};
+  static const argpar_child a_kids[] = {{&b, 0, "B options:", 0}, {}};
+  static const argpar_option a_rows[] = {{"a", 2, nullptr, 0, "a opt", 0}, {}};
+  static argpar a = {a_rows, nullptr, nullptr, nullptr, a_kids, nullptr, 0, nullptr};
+  static const argpar_child r_kids[] = {{&a, 0, nullptr, 0}, {}};
+  static const argpar_option r_rows[] = {{"r", 1, nullptr, 0, "root opt", 0}, {}};
+  static argpar r = {r_rows, nullptr, nullptr, nullptr, r_kids, nullptr, 0, nullptr};
+  FILE *f = tmpfile();
+  EXPECT_EQ(argpar_help(&r, f, 0, "p"), 0);
+  EXPECT_EQ(stream_text(f),
+            "Usage: p\n"
+            "\n"
+            "  r=ARG                      root opt\n"
+            "  a=ARG                      a opt\n"
+            "\n"
+            " B options:\n"
+            "  b=ARG                      b opt\n"
+            "  c=ARG                      c opt\n");
+  fclose(f);
+}
+
 // The filter rewrites an option's text (the printer frees the answer),
 // suppresses headers, passes the rest and adds an extra text at the end.
 char *rewriting_filter(int key, const char *text, void *input) {

@@ -84,19 +84,21 @@ TEST_F(Core, NullBackends) {
   EXPECT_EQ(stream_text(err), "backends cannot be NULL\n");
 }
 
+// Out of memory: no check runs, but the backends are destroyed as after a
+// failed check (the buffer backends would leak otherwise).
 TEST_F(Core, OutOfMemory) {
-  olog_backend backends[] = {recording(a, 0, 7), olog_backends_end};
-  {
-    FailingAllocations fail(0);
-    EXPECT_EQ(olog_create(backends, err), nullptr);
-  }
-  {
-    FailingAllocations fail(1);
-    EXPECT_EQ(olog_create(backends, err), nullptr);
-    EXPECT_EQ(olog_create(backends, nullptr), nullptr);  // silent
+  for (int successes : {0, 1}) {
+    for (FILE *stream : {err, static_cast<FILE *>(nullptr)}) {
+      olog_backend backends[3];
+      backends[0] = recording(a, 0, 7);
+      olog_backend_buffer(&backends[1], 8, 0, 7);
+      backends[2] = olog_backends_end;
+      FailingAllocations fail(successes);
+      EXPECT_EQ(olog_create(backends, stream), nullptr);
+    }
   }
   EXPECT_EQ(stream_text(err), "Couldn't malloc olog\nCouldn't malloc backends\n");
-  EXPECT_TRUE(events.empty());  // nothing checked, nothing destroyed
+  EXPECT_EQ(events, std::vector<std::string>(4, "a:destroy"));
 }
 
 // With an error stream every backend reports, also after a failure; without
