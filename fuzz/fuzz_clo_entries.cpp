@@ -66,14 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   clo_setIgnoreKeyCase(bits & 1);
   clo_setEnablePositionOptions(bits & 2);
   clo_setEnableExtraOptions(bits & 4);
+  // The list is made in the same call as the entries are read: when one of
+  // them ends the program, everything the call took is released with it, and
+  // the half-set list (a program would have ended there) is never read.
   clo_list *list = nullptr;
-  satutil_fuzz::survive([&] { list = make_list(help.c_str()); });
-  if (list == nullptr) return 0;
-  bool whole = true;
-  for (size_t i = 2; i < lines.size() && whole; ++i)
-    whole = satutil_fuzz::survive([&] { clo_readString(list, lines[i].c_str(), source); });
-  // An exit inside clo_readString can leave an option half set (a program
-  // would have ended there): such a list is left alone, not read or released.
+  bool whole = satutil_fuzz::survive([&] {
+    list = make_list(help.c_str());
+    for (size_t i = 2; i < lines.size(); ++i) clo_readString(list, lines[i].c_str(), source);
+  });
   if (!whole) return 0;
 
   // The getters end the program on a missing or malformed value; each is
