@@ -67,6 +67,15 @@ std::vector<std::string> fields(const std::string &line, size_t n) {
   return out;
 }
 
+bool fits_in_80(const char *text, size_t size) {
+  size_t column = 0;
+  for (size_t i = 0; i < size; ++i) {
+    column = text[i] == '\n' ? 0 : column + 1;
+    if (column > 80) return false;
+  }
+  return true;
+}
+
 int number(const std::string &field, int base) { return static_cast<int>(std::strtol(field.c_str(), nullptr, base)); }
 
 }  // namespace
@@ -85,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<argpar_option> rows;
   };
   std::vector<Pending> pending;
+  // With short names every line of the text help fits in 80 columns: texts
+  // are wrapped, only an entry itself is never broken.
+  bool short_names = true;
   pending.push_back({tree.text(head[1]), tree.text(head[2]), nullptr, 0, -1, {}});
   int last_child = -1;
   for (size_t i = 1; i < lines.size() && pending.size() < 64; ++i) {
@@ -98,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *name = tree.text(f[0]);
     const char *doc = tree.text(f[4]);
     if (name == nullptr && doc == nullptr) continue;  // that would end the rows
-    pending.back().rows.push_back({name, number(f[1], 10), tree.text(f[2]), number(f[3], 16), doc, number(f[5], 10)});
+    const char *arg = tree.text(f[2]);
+    if ((name != nullptr && std::strlen(name) > 12) || (arg != nullptr && std::strlen(arg) > 8)) short_names = false;
+    pending.back().rows.push_back({name, number(f[1], 10), arg, number(f[3], 16), doc, number(f[5], 10)});
   }
 
   tree.records.resize(pending.size());
@@ -121,12 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   const char *name = tree.text(head[0]);
   argpar_program_name = nullptr;
+  char *text = nullptr;
+  size_t text_size = 0;
+  FILE *out = open_memstream(&text, &text_size);
   bool returned = satutil_fuzz::survive([&] {
-    argpar_help(&tree.records[0], satutil_fuzz::null_stream(), 0, name);
+    argpar_help(&tree.records[0], out, 0, name);
     argpar_help_json(&tree.records[0], satutil_fuzz::null_stream(), 0, name);
   });
   argpar_program_name = nullptr;
   argpar_ostream = nullptr;
-  if (!returned) std::abort();
+  std::fclose(out);
+  const bool checked = short_names && (name == nullptr || std::strlen(name) <= 20);
+  const bool fits = fits_in_80(text, text_size);
+  std::free(text);
+  if (!returned || (checked && !fits)) std::abort();
   return 0;
 }

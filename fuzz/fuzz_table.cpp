@@ -3,9 +3,24 @@
 // and the combined readers of the standard-string layer.
 #include <satutil/table.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "fuzz_support.hpp"
+
+namespace {
+
+// The nearest float, infinities beyond its range.
+float to_float(double value) {
+  if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
+    return std::fabs(value) >= 0x1.ffffffp+127 ? std::copysign(std::numeric_limits<float>::infinity(), float(value > 0 ? 1 : -1))
+                                               : std::copysign(std::numeric_limits<float>::max(), float(value > 0 ? 1 : -1));
+  return static_cast<float>(value);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string path = satutil_fuzz::write_scratch("table.txt", data, size);
@@ -14,9 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int n = table_row_count(path.c_str());
     const int sizes[][2] = {{m, n}, {m, n + 3}, {1, n}, {m, 0}, {m, -1}, {0, n}, {-1, -1}};
     for (const auto &mn : sizes) {
-      table_free_r8(table_read_r8(path.c_str(), mn[0], mn[1]));
+      double *r8 = table_read_r8(path.c_str(), mn[0], mn[1]);
+      float *r4 = table_read_r4(path.c_str(), mn[0], mn[1]);
+      if ((r8 == nullptr) != (r4 == nullptr)) std::abort();
+      // Floats are the same parse as doubles, rounded to the nearest float.
+      for (long k = 0; r8 != nullptr && k < long(mn[0]) * mn[1]; ++k) {
+        const float rounded = to_float(r8[k]);
+        if (!(rounded == r4[k] || (std::isnan(rounded) && std::isnan(r4[k])))) std::abort();
+      }
+      table_free_r8(r8);
+      table_free_r4(r4);
       table_free_i4(table_read_i4(path.c_str(), mn[0], mn[1]));
-      table_free_r4(table_read_r4(path.c_str(), mn[0], mn[1]));
     }
     int rm = 0, rn = 0;
     delete[] r8mat_read(path, rm, rn);

@@ -75,7 +75,8 @@ SATUTIL_API int32_t filesize_(const char *path, size_t length);
 SATUTIL_API int32_t lenstr_(const char *text, size_t length);
 
 /* Reads a look-up table of 256 rows of three short integers into the three
- * arrays. Rows the file does not supply keep their values. Returns 0 when
+ * arrays (as fscanf "%hd%hd%hd\n"; a number beyond the 16-bit range keeps
+ * its low 16 bits). Rows the file does not supply keep their values. Returns 0 when
  * the file was opened; otherwise prints "[getlut_file] error opening the lut
  * file" on stdout and returns 1. */
 SATUTIL_API int getlut_file(const char *path, int16_t *first, int16_t *second, int16_t *third);
