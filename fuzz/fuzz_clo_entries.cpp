@@ -3,7 +3,8 @@
 //
 // Input: a first line of switches (byte 0: bit 0 ignore key case, bit 1
 // position options, bit 2 extra options, bit 3 entries come from a parameter
-// file rather than the command line; byte 1 on: the value of the variable FZ),
+// file rather than the command line, bit 4 all entries as one command line
+// through clo_readArgs; byte 1 on: the value of the variable FZ),
 // a second line that becomes the help text of the option s (with "\n" written
 // as \n), then one entry per line.
 #include <satutil/clo.h>
@@ -70,9 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // them ends the program, everything the call took is released with it, and
   // the half-set list (a program would have ended there) is never read.
   clo_list *list = nullptr;
+  satutil_fuzz::write_scratch("out.par", "");
+  satutil_fuzz::write_scratch("out.xml", "");
+  // The entries as a command line: both passes, dump options acted on.
+  std::vector<char *> argv{const_cast<char *>("prog")};
+  for (size_t i = 2; i < lines.size(); ++i) argv.push_back(lines[i].data());
   bool whole = satutil_fuzz::survive([&] {
     list = make_list(help.c_str());
-    for (size_t i = 2; i < lines.size(); ++i) clo_readString(list, lines[i].c_str(), source);
+    if ((bits & 16) != 0) {
+      clo_readArgs(list, static_cast<int>(argv.size()), argv.data());
+    } else {
+      for (size_t i = 2; i < lines.size(); ++i) clo_readString(list, lines[i].c_str(), source);
+    }
   });
   if (!whole) return 0;
 
