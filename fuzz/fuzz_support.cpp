@@ -49,9 +49,10 @@ void track(void *block) {
 // closed; after an exit they are closed, which also releases their buffers.
 std::unordered_set<FILE *> g_open_files;
 
+// Never destroyed: the clean-up at exit still reads it.
 std::set<std::string> &scratch_names() {
-  static std::set<std::string> names;
-  return names;
+  static auto *names = new std::set<std::string>;
+  return *names;
 }
 
 std::set<int> open_descriptors() {
@@ -151,14 +152,23 @@ bool survive_exit(void (*fn)(void *), void *arg) {
 }
 
 const std::string &scratch_dir() {
-  static const std::string dir = [] {
+  // Never destroyed: the clean-up at exit still reads it.
+  static const std::string &dir = *new std::string([] {
     // Memory-backed when the system has it: every input is written to a file.
     char templ[] = "/dev/shm/satutil-fuzz-XXXXXX";
-    if (mkdtemp(templ) != nullptr) return std::string(templ);
-    std::strcpy(templ, "/tmp/satutil-fuzz-XXXXXX");
     const char *made = mkdtemp(templ);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
+    if (made == nullptr) {
+      std::strcpy(templ, "/tmp/satutil-fuzz-XXXXXX");
+      made = mkdtemp(templ);
+    }
+    if (made == nullptr) return std::string("/tmp");
+    // Removed when the fuzzer ends normally; a crash leaves it for a look.
+    std::atexit([] {
+      for (const std::string &name : scratch_names()) unlink((scratch_dir() + "/" + name).c_str());
+      rmdir(scratch_dir().c_str());
+    });
+    return std::string(made);
+  }());
   return dir;
 }
 
