@@ -106,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     clo_writeParameterFile(list, satutil_fuzz::write_scratch("out.par", "").c_str());
     clo_writeXmlFile(list, satutil_fuzz::write_scratch("out.xml", "").c_str());
   });
+  // A copy of the list, and the values replayed into it.
+  satutil_fuzz::survive([&] {
+    clo_list *copy = clo_copyList(list);
+    clo_readOptions(copy, list);
+    clo_deleteList(copy);
+  });
   clo_deleteList(list);
   return 0;
 }
