@@ -31,7 +31,29 @@ int take_list(char *value) {
   return 0;
 }
 
+// What every option delivery must hand over: the value both as the argument
+// and in the state, the names, and a conversion for the flags that ask one.
+void check_option(char *arg, const argpar_state *state, bool wants_int, bool wants_dbl) {
+  if (arg == nullptr || state->value != arg || state->opt_name == nullptr || state->opt_given == nullptr) std::abort();
+  if (wants_int == (state->value_int_errno == 1) || wants_dbl == (state->value_dbl_errno == 1)) std::abort();
+}
+
 int root_parser(int key, char *arg, argpar_state *state) {
+  switch (key) {
+    case kCount:
+      check_option(arg, state, true, false);
+      break;
+    case kRatio:
+      check_option(arg, state, std::strcmp(state->opt_name, "both") == 0, true);
+      break;
+    case kName:
+    case kList:
+    case kFail:
+      check_option(arg, state, false, false);
+      break;
+    default:
+      break;
+  }
   switch (key) {
     case ARGPAR_KEY_INIT:
       state->name = "prog";
@@ -54,7 +76,10 @@ int root_parser(int key, char *arg, argpar_state *state) {
 }
 
 int child_parser(int key, char *arg, argpar_state *state) {
-  if (key == ARGPAR_KEY_PARAM) return 0;
+  if (key == ARGPAR_KEY_PARAM) {
+    if (state->opt_name == nullptr || state->opt_given != nullptr || state->value != arg) std::abort();
+    return 0;
+  }
   if (key == kChildOpt) return take_list(arg);
   (void)state;
   return ARGPAR_ERR_UNKNOWN;
