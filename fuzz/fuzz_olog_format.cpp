@@ -96,6 +96,39 @@ bool keeps_contract(const std::string &format) {
   return true;
 }
 
+// Appends the line that format gives for one message to out; false when the
+// format holds anything but text, %%, %s, %n, %u, %l and %m (severities
+// without a name are written as their number), or when it does not compile.
+bool expect_line(const std::string &format, int severity, const std::string &message, std::string &out) {
+  if (format.empty() || format.find('\0') != std::string::npos) return false;
+  const auto sev = static_cast<uint8_t>(severity);
+  std::string line;
+  bool has_message = false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      line += format[i];
+      continue;
+    }
+    if (++i == format.size()) return false;
+    switch (format[i]) {
+      case '%': line += '%'; break;
+      case 's': line += message; has_message = true; break;
+      case 'n': line += std::to_string(sev); break;
+      case 'u': case 'l': case 'm':
+        if (sev > 7) {
+          line += std::to_string(sev);
+          break;
+        }
+        line += (format[i] == 'u' ? severity_u : format[i] == 'l' ? severity_l : severity_m)[sev];
+        break;
+      default: return false;
+    }
+  }
+  if (!has_message) line += message;
+  out += line;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -143,10 +176,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     phash_set(names, "txt", g_other);
     pointers[0] = g_other;
     for (int s = -1; s <= 8; ++s) olog_print(log, s, "%s", "x");
-    olog_info(log, "info %s %d\n", "y", 2);
+    olog_print(log, 1, "info %s %d\n", "y", 2);
     olog_destroy(log);
   });
   std::fclose(stream);
+  // Formats of plain escapes only are checked against a model of the lines.
+  std::string expected;
+  bool modelled = config.file_name == nullptr;
+  const int first = static_cast<signed char>(switches[2]);
+  modelled = modelled && expect_line(format, first, "message 1\n", expected);
+  for (int s = -1; s <= 8 && modelled; ++s) modelled = expect_line(format, s, "x", expected);
+  modelled = modelled && expect_line(format, 1, "info y 2\n", expected);
+  if (modelled && std::string(output, output_size) != expected) std::abort();
   std::free(output);
   phash_destroy(names);
   if (!returned) std::abort();
