@@ -1,11 +1,38 @@
 // The number parsers of the table unit: s_to_i4, s_to_r8, their vector forms,
-// the word count and the trimmed length, on texts of any bytes. What each
-// parser reports consumed must lie within the text.
+// the word count and the trimmed length, on texts of any bytes. The integer
+// parser, the word count and the trimmed length are checked against models
+// of their rules; what the real parser reports consumed lies within the text.
 #include <satutil/table.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// s_to_i4 as documented: blanks, an optional sign, blanks, digits; the
+// value saturates at the ends of the int range.
+bool model_i4(const std::string &s, int &value, int &last) {
+  size_t i = 0;
+  long long sign = 1;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    sign = s[i] == '-' ? -1 : 1;
+    ++i;
+    while (i < s.size() && s[i] == ' ') ++i;
+  }
+  if (i == s.size() || s[i] < '0' || s[i] > '9') return false;
+  long long magnitude = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    magnitude = std::min(magnitude * 10 + (s[i] - '0'), 1LL << 31);
+  value = static_cast<int>(std::clamp(sign * magnitude, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  last = static_cast<int>(i);
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
@@ -15,8 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   int last = -7;
   bool error = false;
-  s_to_i4(text, last, error);
-  if (!error && (last < 0 || static_cast<size_t>(last) > text.size())) std::abort();
+  const int value = s_to_i4(text, last, error);
+  int model_value = 0, model_last = -7;
+  const bool model_ok = model_i4(text, model_value, model_last);
+  if (error == model_ok || (model_ok && (value != model_value || last != model_last))) std::abort();
+  if (error && (value != 0 || last != -7)) std::abort();
 
   int lchar = -7;
   error = false;
@@ -28,8 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   s_to_i4vec(text, n, ints.data());
   s_to_r8vec(text, n, reals.data());
 
-  int trimmed = s_len_trim(text);
-  if (trimmed < 0 || static_cast<size_t>(trimmed) > text.size()) std::abort();
-  if (s_word_count(text) < 0) std::abort();
+  size_t trimmed = text.size();
+  while (trimmed > 0 && text[trimmed - 1] == ' ') --trimmed;
+  if (s_len_trim(text) != static_cast<int>(trimmed)) std::abort();
+  int words = 0;
+  bool gap = true;
+  for (char c : text) {
+    const bool separator = c == ',' || c == ' ' || (c >= '\t' && c <= '\r');
+    if (!separator && gap) ++words;
+    gap = separator;
+  }
+  if (s_word_count(text) != words) std::abort();
   return 0;
 }
