@@ -33,6 +33,50 @@ bool is_normal(const char *path) {
   return true;
 }
 
+std::string strip(const std::string &text) {
+  const char *blanks = " \t\n";
+  size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+// parse_file_name as documented, for a text without references that does not
+// start at the current directory or the home directory: the components
+// stripped, empty and "." ones dropped, ".." resolved. False when the model
+// does not apply.
+bool model_path(const std::string &text, std::string &result) {
+  if (text.find('$') != std::string::npos || text.find('\0') != std::string::npos || text.size() > 1023)
+    return false;
+  std::vector<std::string> parts = satutil_fuzz::split(reinterpret_cast<const uint8_t *>(text.data()), text.size(), '/');
+  if (parts.size() > 128) parts.resize(128);
+  for (std::string &part : parts) part = strip(part);
+  if (parts[0] == "." || parts[0] == ".." || parts[0][0] == '~') return false;
+  size_t from = 0;
+  const bool absolute = parts[0].empty();
+  result.clear();
+  if (absolute) {
+    from = 1;
+    while (from < parts.size() && (parts[from].empty() || parts[from] == ".")) ++from;
+    if (from == parts.size()) {
+      result = parts.size() == 1 ? "" : "/";
+      return true;
+    }
+    if (parts[from] == "..") result = "/";
+  }
+  for (size_t i = from; i < parts.size(); ++i) {
+    const std::string &part = parts[i];
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      const size_t slash = result.rfind('/');
+      result = slash == std::string::npos ? "" : slash == 0 ? "/" : result.substr(0, slash);
+      continue;
+    }
+    if (result != "/" && (absolute || !result.empty())) result += '/';
+    result += part;
+  }
+  return result.size() <= 1023;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -49,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto out = std::make_unique<char[]>(1024);
   satutil_fuzz::survive([&] { parse_file_name(text.c_str(), out.get()); });  // "~" ends the program
   if (std::strlen(out.get()) >= 1024 || !is_normal(out.get())) std::abort();
+  std::string expected;
+  if (model_path(text, expected) && expected != out.get()) std::abort();
 
   char *replaced = replace_mrroots(text.c_str());
   const bool no_roots = lines[1] == "~" && lines[2] == "~" && lines[3] == "~";
