@@ -1,0 +1,320 @@
+// Hash tables (phash, shash) against std::unordered_map and
+// absl::flat_hash_map, and pqueue against std::priority_queue.
+//
+// Every table case runs on the same keys: "key%d" or random printable keys of
+// 8 to 32 bytes, N distinct ones; lookups go in shuffled order. Each
+// implementation takes the keys in its natural form: the maps get the
+// std::string, the library its c_str().
+#include <satutil/containers.h>
+
+#include <absl/container/flat_hash_map.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "bench_common.hpp"
+
+namespace {
+
+// ---- key sets ----
+
+struct Keys {
+  std::vector<std::string> keys;    // N distinct keys, insertion order
+  std::vector<std::string> values;  // the shash value of each key
+  std::vector<std::string> misses;  // N keys not among them
+  std::vector<std::size_t> hit_order, miss_order;
+};
+
+std::string random_text(std::mt19937_64 &rng) {
+  std::uniform_int_distribution<int> length(8, 32), ch(33, 126);
+  std::string s(static_cast<std::size_t>(length(rng)), ' ');
+  for (char &c : s) c = static_cast<char>(ch(rng));
+  return s;
+}
+
+Keys make_keys(bool random, std::size_t n) {
+  Keys k;
+  std::mt19937_64 rng(20261220 + n + (random ? 1 : 0));
+  char buf[32];
+  if (random) {
+    std::unordered_set<std::string> seen;
+    while (k.keys.size() < n) {
+      std::string s = random_text(rng);
+      if (seen.insert(s).second) k.keys.push_back(std::move(s));
+    }
+    while (k.misses.size() < n) {
+      std::string s = random_text(rng);
+      if (seen.insert(s).second) k.misses.push_back(std::move(s));
+    }
+    for (std::size_t i = 0; i < n; ++i) k.values.push_back(random_text(rng));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::snprintf(buf, sizeof buf, "key%zu", i);
+      k.keys.emplace_back(buf);
+      std::snprintf(buf, sizeof buf, "key%zu", i + n);
+      k.misses.emplace_back(buf);
+      std::snprintf(buf, sizeof buf, "val%zu", i);
+      k.values.emplace_back(buf);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) k.hit_order.push_back(i);
+  k.miss_order = k.hit_order;
+  std::shuffle(k.hit_order.begin(), k.hit_order.end(), rng);
+  std::shuffle(k.miss_order.begin(), k.miss_order.end(), rng);
+  return k;
+}
+
+// One key set at a time: all cases of one set run one after the other.
+std::uint64_t key_generation = 0;  // changes with every new key set
+
+const Keys &keys_for(bool random, std::size_t n) {
+  static std::unique_ptr<Keys> current;
+  static bool cur_random;
+  static std::size_t cur_n = 0;
+  if (!current || cur_random != random || cur_n != n) {
+    current.reset();
+    current = std::make_unique<Keys>(make_keys(random, n));
+    cur_random = random;
+    cur_n = n;
+    ++key_generation;
+  }
+  return *current;
+}
+
+// ---- the implementations, behind one face ----
+// set(i) stores key i with its value; get(s) looks a key up and returns
+// something non-null when found; walk() visits every entry once.
+
+void *value_of(std::size_t i) { return reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1)); }
+
+struct Phash {
+  static constexpr const char *name = "satutil";
+  const Keys &k;
+  phash *h = phash_create(0);
+  explicit Phash(const Keys &keys) : k(keys) {}
+  ~Phash() { phash_destroy(h); }
+  void set(std::size_t i) { phash_set(h, k.keys[i].c_str(), value_of(i)); }
+  const void *get(const std::string &s) const { return phash_get(h, s.c_str()); }
+  void erase(std::size_t i) { phash_remove(h, k.keys[i].c_str()); }
+  std::uintptr_t walk() {
+    std::uintptr_t sum = 0;
+    const char *key;
+    void *value;
+    phash_rewind(h);
+    while (phash_next(h, &key, &value) == 0) sum += static_cast<unsigned char>(key[0]) + reinterpret_cast<std::uintptr_t>(value);
+    return sum;
+  }
+};
+
+template <class Map>
+struct PointerMap {
+  const Keys &k;
+  Map m;
+  explicit PointerMap(const Keys &keys) : k(keys) {}
+  void set(std::size_t i) { m.emplace(k.keys[i], value_of(i)); }
+  const void *get(const std::string &s) const {
+    auto it = m.find(s);
+    return it == m.end() ? nullptr : it->second;
+  }
+  void erase(std::size_t i) { m.erase(k.keys[i]); }
+  std::uintptr_t walk() {
+    std::uintptr_t sum = 0;
+    for (const auto &[key, value] : m) sum += static_cast<unsigned char>(key[0]) + reinterpret_cast<std::uintptr_t>(value);
+    return sum;
+  }
+};
+struct StdPointer : PointerMap<std::unordered_map<std::string, void *>> {
+  static constexpr const char *name = "std_unordered_map";
+  using PointerMap::PointerMap;
+};
+struct AbslPointer : PointerMap<absl::flat_hash_map<std::string, void *>> {
+  static constexpr const char *name = "absl_flat_hash_map";
+  using PointerMap::PointerMap;
+};
+
+struct Shash {
+  static constexpr const char *name = "satutil";
+  const Keys &k;
+  shash *h = shash_create();
+  explicit Shash(const Keys &keys) : k(keys) {}
+  ~Shash() { shash_destroy(h); }
+  void set(std::size_t i) { shash_set(h, k.keys[i].c_str(), k.values[i].c_str()); }
+  const void *get(const std::string &s) const { return shash_get(h, s.c_str()); }
+  void erase(std::size_t i) { shash_remove(h, k.keys[i].c_str()); }
+  std::uintptr_t walk() {
+    std::uintptr_t sum = 0;
+    const char *key, *value;
+    shash_rewind(h);
+    while (shash_next(h, &key, &value) == 0) sum += static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(value[0]);
+    return sum;
+  }
+};
+
+template <class Map>
+struct StringMap {
+  const Keys &k;
+  Map m;
+  explicit StringMap(const Keys &keys) : k(keys) {}
+  void set(std::size_t i) { m.emplace(k.keys[i], k.values[i]); }
+  const void *get(const std::string &s) const {
+    auto it = m.find(s);
+    return it == m.end() ? nullptr : it->second.c_str();
+  }
+  void erase(std::size_t i) { m.erase(k.keys[i]); }
+  std::uintptr_t walk() {
+    std::uintptr_t sum = 0;
+    for (const auto &[key, value] : m) sum += static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(value[0]);
+    return sum;
+  }
+};
+struct StdString : StringMap<std::unordered_map<std::string, std::string>> {
+  static constexpr const char *name = "std_unordered_map";
+  using StringMap::StringMap;
+};
+struct AbslString : StringMap<absl::flat_hash_map<std::string, std::string>> {
+  static constexpr const char *name = "absl_flat_hash_map";
+  using StringMap::StringMap;
+};
+
+template <class Impl>
+std::unique_ptr<Impl> filled(const Keys &k) {
+  auto t = std::make_unique<Impl>(k);
+  for (std::size_t i = 0; i < k.keys.size(); ++i) t->set(i);
+  return t;
+}
+
+// One filled table per implementation, kept while the cases of its key set
+// run (the lookups and the walk do not change it).
+template <class Impl>
+Impl &filled_for(bool random, std::size_t n) {
+  static std::unique_ptr<Impl> current;
+  static std::uint64_t of = 0;
+  const Keys &k = keys_for(random, n);
+  if (!current || of != key_generation) {
+    current.reset();
+    current = filled<Impl>(k);
+    of = key_generation;
+  }
+  return *current;
+}
+
+std::string case_name(const char *table, const char *op, bool random, std::size_t n) {
+  return std::string(table) + "_" + op + "/" + (random ? "random" : "key%d") + "/" + std::to_string(n);
+}
+
+template <class Impl>
+void register_table(const char *table, bool random, std::size_t n) {
+  bench::add_manual(case_name(table, "insert", random, n), Impl::name, [random, n](benchmark::State &state) {
+    const Keys &k = keys_for(random, n);
+    auto t = std::make_unique<Impl>(k);
+    const double s = bench::seconds([&] {
+      for (std::size_t i = 0; i < n; ++i) t->set(i);
+    });
+    benchmark::DoNotOptimize(t.get());
+    if (state.iterations() == 0) {
+      // Once per run, untimed: allocations per entry of a fresh fill.
+      t.reset();
+      auto fig = bench_alloc::measure([&] { t = filled<Impl>(k); });
+      state.counters["allocs_per_entry"] = static_cast<double>(fig.calls) / static_cast<double>(n);
+      state.counters["bytes_per_entry"] = static_cast<double>(fig.peak) / static_cast<double>(n);
+    }
+    return s;
+  });
+  bench::add(case_name(table, "hit", random, n), Impl::name, [random, n](benchmark::State &state) {
+    const Keys &k = keys_for(random, n);
+    Impl &t = filled_for<Impl>(random, n);
+    for (auto _ : state) {
+      std::size_t found = 0;
+      for (std::size_t i : k.hit_order) found += t.get(k.keys[i]) != nullptr;
+      if (found != n) state.SkipWithError("a key was not found");
+      benchmark::DoNotOptimize(found);
+    }
+  });
+  bench::add(case_name(table, "miss", random, n), Impl::name, [random, n](benchmark::State &state) {
+    const Keys &k = keys_for(random, n);
+    Impl &t = filled_for<Impl>(random, n);
+    for (auto _ : state) {
+      std::size_t found = 0;
+      for (std::size_t i : k.miss_order) found += t.get(k.misses[i]) != nullptr;
+      if (found != 0) state.SkipWithError("an absent key was found");
+      benchmark::DoNotOptimize(found);
+    }
+  });
+  bench::add_manual(case_name(table, "erase", random, n), Impl::name, [random, n](benchmark::State &) {
+    const Keys &k = keys_for(random, n);
+    auto t = filled<Impl>(k);
+    const double s = bench::seconds([&] {
+      for (std::size_t i : k.hit_order) t->erase(i);
+    });
+    benchmark::DoNotOptimize(t.get());
+    return s;
+  });
+  bench::add(case_name(table, "walk", random, n), Impl::name, [random, n](benchmark::State &state) {
+    Impl &t = filled_for<Impl>(random, n);
+    for (auto _ : state) benchmark::DoNotOptimize(t.walk());
+  });
+}
+
+// ---- priority queue ----
+
+void register_pqueue(std::size_t n) {
+  auto priorities = [n] {
+    std::mt19937_64 rng(n);
+    std::uniform_real_distribution<double> p(0.0, 1.0);
+    std::vector<double> v(n);
+    for (double &x : v) x = p(rng);
+    return v;
+  };
+  const std::string c = "pqueue_push_pull/" + std::to_string(n);
+  bench::add(c, "satutil", [priorities](benchmark::State &state) {
+    const auto v = priorities();
+    for (auto _ : state) {
+      pqueue *q = pqueue_create();
+      for (std::size_t i = 0; i < v.size(); ++i) pqueue_push(q, value_of(i), v[i]);
+      while (pqueue_pull(q) != nullptr) {
+      }
+      pqueue_destroy(q);
+    }
+  });
+  bench::add(c, "std_priority_queue", [priorities](benchmark::State &state) {
+    const auto v = priorities();
+    using Node = std::pair<double, void *>;
+    auto later = [](const Node &a, const Node &b) { return a.first > b.first; };
+    for (auto _ : state) {
+      std::priority_queue<Node, std::vector<Node>, decltype(later)> q(later);
+      for (std::size_t i = 0; i < v.size(); ++i) q.emplace(v[i], value_of(i));
+      while (!q.empty()) {
+        benchmark::DoNotOptimize(q.top().second);
+        q.pop();
+      }
+    }
+  });
+}
+
+const int registered = [] {
+  for (std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
+    for (bool random : {false, true}) {
+      register_table<Phash>("phash", random, n);
+      register_table<StdPointer>("phash", random, n);
+      register_table<AbslPointer>("phash", random, n);
+      register_table<Shash>("shash", random, n);
+      register_table<StdString>("shash", random, n);
+      register_table<AbslString>("shash", random, n);
+    }
+  }
+  // The queue's push is a walk of a sorted list; the curve over N shows it.
+  for (std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{10000}}) register_pqueue(n);
+  return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
