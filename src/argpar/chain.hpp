@@ -1,0 +1,49 @@
+// The chain of groups a parse builds from the tree of records, shared by the
+// chain unit and the driver.
+#pragma once
+
+#include <satutil/argpar.h>
+
+namespace satutil_argpar {
+
+// One record of the chain.
+struct group {
+  argpar_parser parser;
+  struct ::argpar *argpar;
+  int args_processed;  // positional arguments this group accepted
+  group *parent;
+  int parent_index;
+  void *input;
+  void **child_inputs;  // one slot per child; null without children
+  void *hook;
+};
+
+// One parse: its state and its chain (groups and child-input slots in one
+// block).
+struct parse {
+  argpar_state state;
+  group *groups;
+  int count;
+  group *listing;  // the parameter-listing group, or null
+  int argc;        // bound of the items: the vector as the caller gave it
+};
+
+// Builds the chain for root and clears the state; 0 or 12.
+int chain_build(parse &p, argpar *root, int argc, char **argv, int flags, void *input) noexcept;
+
+// Sends ARGPAR_KEY_INIT; on an error the chain is freed and the error
+// returned (no closing notices follow).
+int chain_open(parse &p) noexcept;
+
+// The closing step: notices for success or failure, then the chain is freed.
+int chain_close(parse &p, int err, int *end_index) noexcept;
+
+// Calls g's callback on st, filled with g's input, slots, hook and count;
+// g takes the hook back. A group without callback answers
+// ARGPAR_ERR_UNKNOWN.
+int call_group(group &g, int key, char *arg, argpar_state &st) noexcept;
+
+// The built-in help and version records, which argpar_clean leaves alone.
+bool is_builtin(const argpar *rec) noexcept;
+
+}  // namespace satutil_argpar

@@ -1,0 +1,102 @@
+// The built-in parameter-listing parser: records every name=value item of a
+// parse with where it came from, and lists them sorted at the end.
+#include <satutil/argpar.h>
+
+#include <satutil/containers.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "help_walk.hpp"
+#include "params.hpp"
+
+namespace satutil_argpar {
+
+namespace {
+
+// Values by name and sources by name; they live from the listing group's
+// ARGPAR_KEY_INIT to its ARGPAR_KEY_FINI.
+shash *all_known_params = nullptr;
+shash *all_known_params_location = nullptr;
+
+char failed_mark;
+
+void drop_tables() noexcept {
+  if (all_known_params != nullptr) shash_destroy(all_known_params);
+  if (all_known_params_location != nullptr) shash_destroy(all_known_params_location);
+  all_known_params = nullptr;
+  all_known_params_location = nullptr;
+}
+
+int by_name(const void *a, const void *b) {
+  return std::strcmp(*static_cast<const char *const *>(a), *static_cast<const char *const *>(b));
+}
+
+// A malloc'd array of the names of the first table, in table order.
+const char **listed_names(size_t *count) noexcept {
+  const int n = shash_rewind(all_known_params);
+  *count = 0;
+  if (n <= 0) return nullptr;
+  auto names = static_cast<const char **>(std::malloc(size_t(n) * sizeof(const char *)));
+  if (names == nullptr) return nullptr;
+  const char *name = nullptr;
+  while (*count < size_t(n) && shash_next(all_known_params, &name, nullptr) == 0) names[(*count)++] = name;
+  shash_rewind(all_known_params);
+  return names;
+}
+
+void print_listing() noexcept {
+  size_t count = 0;
+  const char **names = listed_names(&count);
+  if (names == nullptr) return;
+  std::qsort(names, count, sizeof *names, by_name);
+  FILE *f = out_stream();
+  for (size_t i = 0; i < count; ++i) {
+    const char *source = shash_get(all_known_params_location, names[i]);
+    std::fprintf(f, "%s = %s (%s)\n", names[i], shash_get(all_known_params, names[i]),
+                 source != nullptr ? source : "<command line>");
+  }
+  std::free(names);
+}
+
+int params_parser(int key, char *arg, argpar_state *state) {
+  switch (key) {
+    case ARGPAR_KEY_INIT:
+      drop_tables();
+      all_known_params = shash_create();
+      all_known_params_location = shash_create();
+      if (all_known_params == nullptr || all_known_params_location == nullptr) {
+        drop_tables();
+        return 12;
+      }
+      return 0;
+    case ARGPAR_KEY_PARAM:
+      if (all_known_params == nullptr || state->opt_name == nullptr || arg == nullptr) return 0;
+      shash_set(all_known_params, state->opt_name, arg);
+      shash_set(all_known_params_location, state->opt_name,
+                state->parfile != nullptr ? state->parfile : "<command line>");
+      return 0;
+    case ARGPAR_KEY_FINI:
+      if (all_known_params == nullptr) return 0;
+      print_listing();
+      drop_tables();
+      if (state->hook == &failed_mark || (state->flags & ARGPAR_NO_EXIT) != 0) return -1;
+      std::exit(0);
+    default:
+      return 0;
+  }
+}
+
+constexpr argpar_option argpar_params_options[] = {
+    {"help", '?', nullptr, 0, "Print all params given to program", -1}, {nullptr, 0, nullptr, 0, nullptr, 0}};
+
+argpar argpar_params_argpar = {argpar_params_options, params_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+
+}  // namespace
+
+argpar *params_record() noexcept { return &argpar_params_argpar; }
+
+void *listing_failed_mark() noexcept { return &failed_mark; }
+
+}  // namespace satutil_argpar
