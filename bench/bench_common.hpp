@@ -99,7 +99,7 @@ inline std::string name(const std::string &case_name, const char *impl) { return
 // A case timed by the framework's clock.
 template <class F>
 benchmark::internal::Benchmark *add(const std::string &case_name, const char *impl, F f, double min_time = 0.05) {
-  return benchmark::RegisterBenchmark(name(case_name, impl).c_str(), f)->MinTime(min_time);
+  return benchmark::RegisterBenchmark(name(case_name, impl).c_str(), f)->MinTime(min_time)->UseRealTime();
 }
 
 // A case that times only part of each iteration itself (set-up and
