@@ -88,7 +88,7 @@ class HashTable : public ::testing::Test {
  protected:
   using table = typename T::table;
   void SetUp() override { h = T::create(); }
-  void TearDown() override { T::destroy(h); }
+  void TearDown() override { EXPECT_EQ(T::destroy(h), 0); }
   int buckets() const { return h->mask + 1; }
   uint32_t bucket(const std::string &key) const {
     return murmur3_32(key.data(), key.size()) & static_cast<uint32_t>(h->mask);

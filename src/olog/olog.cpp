@@ -1,0 +1,192 @@
+// Logger core, severities and the default logger.
+#include <satutil/olog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "olog/severity.hpp"
+
+static_assert(std::is_standard_layout_v<olog_backend> && std::is_trivially_copyable_v<olog_backend>);
+
+struct olog {
+  olog_backend *backends;  // own copy of the caller's array, terminator included
+};
+
+namespace d = satutil::detail;
+const char *const severity_m[8] = {d::severity_mixed[0].data(), d::severity_mixed[1].data(),
+                                   d::severity_mixed[2].data(), d::severity_mixed[3].data(),
+                                   d::severity_mixed[4].data(), d::severity_mixed[5].data(),
+                                   d::severity_mixed[6].data(), d::severity_mixed[7].data()};
+const char *const severity_u[8] = {d::severity_upper[0].data(), d::severity_upper[1].data(),
+                                   d::severity_upper[2].data(), d::severity_upper[3].data(),
+                                   d::severity_upper[4].data(), d::severity_upper[5].data(),
+                                   d::severity_upper[6].data(), d::severity_upper[7].data()};
+const char *const severity_l[8] = {d::severity_lower[0].data(), d::severity_lower[1].data(),
+                                   d::severity_lower[2].data(), d::severity_lower[3].data(),
+                                   d::severity_lower[4].data(), d::severity_lower[5].data(),
+                                   d::severity_lower[6].data(), d::severity_lower[7].data()};
+
+const olog_backend olog_backends_end = {};
+olog *olog_global_log = nullptr;
+void *olog_global_config = nullptr;
+
+namespace {
+
+// A record with a null print but a destroy stays in the array: only both
+// null end it.
+inline bool is_end(const olog_backend *b) noexcept { return b->print == nullptr && b->destroy == nullptr; }
+
+void destroy_backends(olog *log) noexcept {
+  for (olog_backend *b = log->backends; !is_end(b); ++b)
+    if (b->destroy != nullptr) b->destroy(log, b);
+}
+
+void release(olog *log) noexcept {
+  std::free(log->backends);
+  std::free(log);
+}
+
+// A null logger stands for the default one.
+inline olog *resolve(olog *log) noexcept { return log != nullptr ? log : olog_load_default(); }
+
+int any_print_error(olog *log, FILE *stream) noexcept {
+  int failed = 0;
+  for (olog_backend *b = log->backends; !is_end(b); ++b)
+    if (b->print_error != nullptr && b->print_error(log, b, stream) != 0) failed = 1;
+  return failed;
+}
+
+int any_has_error(olog *log) noexcept {
+  for (olog_backend *b = log->backends; !is_end(b); ++b)
+    if (b->has_error != nullptr && b->has_error(log, b) != 0) return 1;
+  return 0;
+}
+
+// Creation that fails for want of memory still releases what the backends
+// hold, as a failed check does: a caller cannot tell the two apart, and its
+// backends must not outlive a null result. The operations run on copies of
+// the caller's records.
+void destroy_callers(const olog_backend *backends, olog *log) noexcept {
+  for (; !is_end(backends); ++backends) {
+    olog_backend b = *backends;
+    if (b.destroy != nullptr) b.destroy(log, &b);
+  }
+}
+
+void report(FILE *err, const char *message) noexcept {
+  if (err != nullptr) std::fputs(message, err);
+}
+
+}  // namespace
+
+extern "C" olog *olog_create(const olog_backend *backends, FILE *err) {
+  if (backends == nullptr) {
+    report(err, "backends cannot be NULL\n");
+    return nullptr;
+  }
+  auto *log = static_cast<olog *>(std::malloc(sizeof(olog)));
+  if (log == nullptr) {
+    report(err, "Couldn't malloc olog\n");
+    olog stand_in = {nullptr};  // olog is opaque: no operation can look inside
+    destroy_callers(backends, &stand_in);
+    return nullptr;
+  }
+  size_t count = 1;
+  while (!is_end(&backends[count - 1])) ++count;
+  log->backends = static_cast<olog_backend *>(std::calloc(count, sizeof(olog_backend)));
+  if (log->backends == nullptr) {
+    report(err, "Couldn't malloc backends\n");
+    destroy_callers(backends, log);
+    std::free(log);
+    return nullptr;
+  }
+  std::memcpy(log->backends, backends, count * sizeof(olog_backend));
+  const int failed = err != nullptr ? any_print_error(log, err) : any_has_error(log);
+  if (failed) {
+    destroy_backends(log);
+    release(log);
+    return nullptr;
+  }
+  return log;
+}
+
+extern "C" void olog_destroy(olog *log) {
+  log = resolve(log);
+  if (log == nullptr) return;
+  if (log == olog_global_log) olog_global_log = nullptr;
+  destroy_backends(log);
+  release(log);
+}
+
+extern "C" int olog_has_error(olog *log) {
+  log = resolve(log);
+  return log != nullptr ? any_has_error(log) : 1;
+}
+
+extern "C" int olog_print_error(olog *log, FILE *stream) {
+  log = resolve(log);
+  return log != nullptr ? any_print_error(log, stream) : 1;
+}
+
+extern "C" int olog_vprint(olog *log, int8_t severity, va_list args) {
+  log = resolve(log);
+  if (log == nullptr) return -1;
+  for (olog_backend *b = log->backends; !is_end(b); ++b) {
+    if (b->print == nullptr || severity < b->min_severity || severity > b->max_severity) continue;
+    // Each backend reads the format and its arguments from the start.
+    va_list copy;
+    va_copy(copy, args);
+    const int rc = b->print(log, b, static_cast<uint8_t>(severity), copy);
+    va_end(copy);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+extern "C" int olog_print(olog *log, int severity, ...) {
+  va_list args;
+  va_start(args, severity);
+  const int rc = olog_vprint(log, static_cast<int8_t>(severity), args);
+  va_end(args);
+  return rc;
+}
+
+#define SATUTIL_OLOG_LEVEL(name, severity)             \
+  extern "C" int name(olog *log, ...) {                \
+    va_list args;                                      \
+    va_start(args, log);                               \
+    const int rc = olog_vprint(log, severity, args);   \
+    va_end(args);                                      \
+    return rc;                                         \
+  }
+SATUTIL_OLOG_LEVEL(olog_debug, 0)
+SATUTIL_OLOG_LEVEL(olog_info, 1)
+SATUTIL_OLOG_LEVEL(olog_notice, 2)
+SATUTIL_OLOG_LEVEL(olog_warn, 3)
+SATUTIL_OLOG_LEVEL(olog_error, 4)
+SATUTIL_OLOG_LEVEL(olog_crit, 5)
+SATUTIL_OLOG_LEVEL(olog_alert, 6)
+SATUTIL_OLOG_LEVEL(olog_emerg, 7)
+#undef SATUTIL_OLOG_LEVEL
+
+extern "C" olog *olog_load_default(void) {
+  if (olog_global_log != nullptr) return olog_global_log;
+  olog_streamf_config config = {};
+  config.stream = stderr;
+  config.format = "%t [%u] %s";
+  olog_backend backends[3];
+  olog_backend_streamf(&backends[0], &config, 4, 7);
+  // Without its state the formatted backend would drop every error
+  // message silently: rather fail and let the next call try again.
+  if (backends[0].data == nullptr) return nullptr;
+  olog_backend_stream(&backends[1], stdout, 1, 3);
+  backends[2] = olog_backends_end;
+  olog_global_log = olog_create(backends, stderr);
+  return olog_global_log;
+}
+
+extern "C" void olog_destroy_default(void) {
+  if (olog_global_log != nullptr) olog_destroy(olog_global_log);
+}
