@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <queue>
 #include <random>
@@ -72,21 +73,13 @@ Keys make_keys(bool random, std::size_t n) {
   return k;
 }
 
-// One key set at a time: all cases of one set run one after the other.
-std::uint64_t key_generation = 0;  // changes with every new key set
-
+// Every key set is made once and kept: the cases may run in any order
+// (bench/run interleaves their repetitions).
 const Keys &keys_for(bool random, std::size_t n) {
-  static std::unique_ptr<Keys> current;
-  static bool cur_random;
-  static std::size_t cur_n = 0;
-  if (!current || cur_random != random || cur_n != n) {
-    current.reset();
-    current = std::make_unique<Keys>(make_keys(random, n));
-    cur_random = random;
-    cur_n = n;
-    ++key_generation;
-  }
-  return *current;
+  static std::map<std::pair<bool, std::size_t>, Keys> sets;
+  auto it = sets.find({random, n});
+  if (it == sets.end()) it = sets.emplace(std::make_pair(random, n), make_keys(random, n)).first;
+  return it->second;
 }
 
 // ---- the implementations, behind one face ----
@@ -191,75 +184,60 @@ std::unique_ptr<Impl> filled(const Keys &k) {
   return t;
 }
 
-// One filled table per implementation, kept while the cases of its key set
-// run (the lookups and the walk do not change it).
-template <class Impl>
-Impl &filled_for(bool random, std::size_t n) {
-  static std::unique_ptr<Impl> current;
-  static std::uint64_t of = 0;
-  const Keys &k = keys_for(random, n);
-  if (!current || of != key_generation) {
-    current.reset();
-    current = filled<Impl>(k);
-    of = key_generation;
-  }
-  return *current;
+std::string case_name(const char *table, bool random, std::size_t n) {
+  return std::string(table) + "/" + (random ? "random" : "key%d") + "/" + std::to_string(n);
 }
 
-std::string case_name(const char *table, const char *op, bool random, std::size_t n) {
-  return std::string(table) + "_" + op + "/" + (random ? "random" : "key%d") + "/" + std::to_string(n);
-}
-
+// One repetition runs the five operations in turn on one table: insert the
+// N keys into a fresh table, look every key up (hits) and N absent keys
+// (misses) in shuffled order, walk it once, erase every key in shuffled
+// order. Each operation's time is a counter "time:<op>" (seconds per
+// iteration), which bench/summarise.py turns into the case <table>_<op>; a
+// table of 1e6 entries is thus built once per repetition, not once per
+// operation.
 template <class Impl>
 void register_table(const char *table, bool random, std::size_t n) {
-  bench::add_manual(case_name(table, "insert", random, n), Impl::name, [random, n](benchmark::State &state) {
+  bench::add_manual(case_name(table, random, n), Impl::name, [random, n](benchmark::State &state) {
     const Keys &k = keys_for(random, n);
     auto t = std::make_unique<Impl>(k);
-    const double s = bench::seconds([&] {
+    double insert = 0, hit = 0, miss = 0, walk = 0, erase = 0;
+    insert = bench::seconds([&] {
       for (std::size_t i = 0; i < n; ++i) t->set(i);
     });
-    benchmark::DoNotOptimize(t.get());
-    if (state.iterations() == 0) {
-      // Once per run, untimed: allocations per entry of a fresh fill.
-      t.reset();
-      auto fig = bench_alloc::measure([&] { t = filled<Impl>(k); });
-      state.counters["allocs_per_entry"] = static_cast<double>(fig.calls) / static_cast<double>(n);
-      state.counters["bytes_per_entry"] = static_cast<double>(fig.peak) / static_cast<double>(n);
-    }
-    return s;
-  });
-  bench::add(case_name(table, "hit", random, n), Impl::name, [random, n](benchmark::State &state) {
-    const Keys &k = keys_for(random, n);
-    Impl &t = filled_for<Impl>(random, n);
-    for (auto _ : state) {
+    hit = bench::seconds([&] {
       std::size_t found = 0;
-      for (std::size_t i : k.hit_order) found += t.get(k.keys[i]) != nullptr;
+      for (std::size_t i : k.hit_order) found += t->get(k.keys[i]) != nullptr;
       if (found != n) state.SkipWithError("a key was not found");
-      benchmark::DoNotOptimize(found);
-    }
-  });
-  bench::add(case_name(table, "miss", random, n), Impl::name, [random, n](benchmark::State &state) {
-    const Keys &k = keys_for(random, n);
-    Impl &t = filled_for<Impl>(random, n);
-    for (auto _ : state) {
+    });
+    miss = bench::seconds([&] {
       std::size_t found = 0;
-      for (std::size_t i : k.miss_order) found += t.get(k.misses[i]) != nullptr;
+      for (std::size_t i : k.miss_order) found += t->get(k.misses[i]) != nullptr;
       if (found != 0) state.SkipWithError("an absent key was found");
-      benchmark::DoNotOptimize(found);
-    }
-  });
-  bench::add_manual(case_name(table, "erase", random, n), Impl::name, [random, n](benchmark::State &) {
-    const Keys &k = keys_for(random, n);
-    auto t = filled<Impl>(k);
-    const double s = bench::seconds([&] {
+    });
+    walk = bench::seconds([&] { benchmark::DoNotOptimize(t->walk()); });
+    erase = bench::seconds([&] {
       for (std::size_t i : k.hit_order) t->erase(i);
     });
     benchmark::DoNotOptimize(t.get());
-    return s;
-  });
-  bench::add(case_name(table, "walk", random, n), Impl::name, [random, n](benchmark::State &state) {
-    Impl &t = filled_for<Impl>(random, n);
-    for (auto _ : state) benchmark::DoNotOptimize(t.walk());
+    using C = benchmark::Counter;
+    const std::pair<const char *, double> times[] = {
+        {"time:insert", insert}, {"time:hit", hit}, {"time:miss", miss}, {"time:walk", walk}, {"time:erase", erase}};
+    for (const auto &[name, seconds] : times) {
+      auto it = state.counters.find(name);
+      const double before = it == state.counters.end() ? 0.0 : it->second.value;
+      state.counters[name] = C(before + seconds, C::kAvgIterations);
+    }
+    // Once per case, untimed: allocations and heap bytes per entry of a
+    // fill.
+    static std::map<std::pair<bool, std::size_t>, bench_alloc::Figures> figures;
+    auto f = figures.find({random, n});
+    if (f == figures.end()) {
+      t.reset();
+      f = figures.emplace(std::make_pair(random, n), bench_alloc::measure([&] { t = filled<Impl>(k); })).first;
+    }
+    state.counters["allocs_per_entry"] = static_cast<double>(f->second.calls) / static_cast<double>(n);
+    state.counters["bytes_per_entry"] = static_cast<double>(f->second.peak) / static_cast<double>(n);
+    return insert + hit + miss + walk + erase;
   });
 }
 
@@ -300,6 +278,11 @@ void register_pqueue(std::size_t n) {
 }
 
 const int registered = [] {
+  // Freed memory stays in the heap: the tables of 1e6 entries would
+  // otherwise go back to the system after every repetition and come back
+  // through page faults, a kernel cost of no implementation's making.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
   for (std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
     for (bool random : {false, true}) {
       register_table<Phash>("phash", random, n);

@@ -49,6 +49,23 @@ def goal_of(case, anchor):
     return None
 
 
+ANCHORS = ["std_unordered_map", "absl_flat_hash_map", "std_priority_queue", "fgets_strtod",
+           "fgets_fast_float", "numpy_loadtxt", "pandas_read_csv", "spdlog", "fprintf",
+           "geographiclib", "boost_program_options"]
+OPS = ["insert", "hit", "miss", "erase", "walk"]
+
+
+def order_key(case):
+    """Cases of one family together, sizes ascending, operations in the
+    order of the hash-table cases."""
+    parts = case.split("/")
+    head = parts[0]
+    family, _, op = head.partition("_")
+    rank = OPS.index(op) if op in OPS else len(OPS)
+    rest = [(0, int(p), "") if p.isdigit() else (1, 0, p) for p in parts[1:]]
+    return (family, rest, rank, op)
+
+
 def split_name(run_name):
     parts = run_name.split("/")
     while parts and SUFFIX.match(parts[-1]):
@@ -69,20 +86,30 @@ def main(paths):
                 print(f"ERROR in {b['run_name']}: {b.get('error_message')}", file=sys.stderr)
             case, impl = split_name(b["run_name"])
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-            cases.setdefault(case, OrderedDict())[impl] = b["real_time"] * scale
+            # A benchmark that times several operations reports each as a
+            # counter "time:<op>" in seconds: case <first part>_<op>/<rest>.
+            ops = [(k[5:], v) for k, v in b.items() if k.startswith("time:")]
+            if ops:
+                head, _, rest = case.partition("/")
+                for op, seconds in ops:
+                    cases.setdefault(f"{head}_{op}/{rest}", OrderedDict())[impl] = seconds * 1e9
+            else:
+                cases.setdefault(case, OrderedDict())[impl] = b["real_time"] * scale
             known = {"name", "run_name", "run_type", "repetitions", "threads", "aggregate_name",
                      "aggregate_unit", "real_time", "cpu_time", "time_unit", "iterations",
                      "family_index", "per_family_instance_index", "repetition_index",
                      "error_occurred", "error_message", "rows", "columns"}
             for key, value in b.items():
-                if key not in known and isinstance(value, (int, float)):
+                if key not in known and not key.startswith("time:") and isinstance(value, (int, float)):
                     counters.append((f"{case}/{impl}", key, value))
     missed = 0
+    cases = OrderedDict(sorted(cases.items(), key=lambda kv: order_key(kv[0])))
     print("| case | satutil | anchor | anchor median | ratio | goal |")
     print("|---|---|---|---|---|---|")
     for case, impls in cases.items():
         ours = impls.get("satutil")
-        anchors = [(k, v) for k, v in impls.items() if k != "satutil"]
+        anchors = sorted(((k, v) for k, v in impls.items() if k != "satutil"),
+                         key=lambda kv: ANCHORS.index(kv[0]) if kv[0] in ANCHORS else len(ANCHORS))
         if not anchors:
             print(f"| {case} | {fmt_time(ours) if ours else '-'} | - | - | - | - |")
         for k, v in anchors:
