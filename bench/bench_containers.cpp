@@ -1,5 +1,5 @@
 // Hash tables (phash, shash) against std::unordered_map and
-// absl::flat_hash_map, and pqueue against std::priority_queue.
+// absl::flat_hash_map.
 //
 // Every table case runs on the same keys: "key%d" or random printable keys of
 // 8 to 32 bytes, N distinct ones; lookups go in shuffled order. Each
@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <queue>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -241,42 +240,6 @@ void register_table(const char *table, bool random, std::size_t n) {
   });
 }
 
-// ---- priority queue ----
-
-void register_pqueue(std::size_t n) {
-  auto priorities = [n] {
-    std::mt19937_64 rng(n);
-    std::uniform_real_distribution<double> p(0.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v) x = p(rng);
-    return v;
-  };
-  const std::string c = "pqueue_push_pull/" + std::to_string(n);
-  bench::add(c, "satutil", [priorities](benchmark::State &state) {
-    const auto v = priorities();
-    for (auto _ : state) {
-      pqueue *q = pqueue_create();
-      for (std::size_t i = 0; i < v.size(); ++i) pqueue_push(q, value_of(i), v[i]);
-      while (pqueue_pull(q) != nullptr) {
-      }
-      pqueue_destroy(q);
-    }
-  });
-  bench::add(c, "std_priority_queue", [priorities](benchmark::State &state) {
-    const auto v = priorities();
-    using Node = std::pair<double, void *>;
-    auto later = [](const Node &a, const Node &b) { return a.first > b.first; };
-    for (auto _ : state) {
-      std::priority_queue<Node, std::vector<Node>, decltype(later)> q(later);
-      for (std::size_t i = 0; i < v.size(); ++i) q.emplace(v[i], value_of(i));
-      while (!q.empty()) {
-        benchmark::DoNotOptimize(q.top().second);
-        q.pop();
-      }
-    }
-  });
-}
-
 const int registered = [] {
   // Freed memory stays in the heap: the tables of 1e6 entries would
   // otherwise go back to the system after every repetition and come back
@@ -293,8 +256,6 @@ const int registered = [] {
       register_table<AbslString>("shash", random, n);
     }
   }
-  // The queue's push is a walk of a sorted list; the curve over N shows it.
-  for (std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{10000}}) register_pqueue(n);
   return 0;
 }();
 
