@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -106,32 +107,6 @@ struct Phash {
   }
 };
 
-template <class Map>
-struct PointerMap {
-  const Keys &k;
-  Map m;
-  explicit PointerMap(const Keys &keys) : k(keys) {}
-  void set(std::size_t i) { m.emplace(k.keys[i], value_of(i)); }
-  const void *get(const std::string &s) const {
-    auto it = m.find(s);
-    return it == m.end() ? nullptr : it->second;
-  }
-  void erase(std::size_t i) { m.erase(k.keys[i]); }
-  std::uintptr_t walk() {
-    std::uintptr_t sum = 0;
-    for (const auto &[key, value] : m) sum += static_cast<unsigned char>(key[0]) + reinterpret_cast<std::uintptr_t>(value);
-    return sum;
-  }
-};
-struct StdPointer : PointerMap<std::unordered_map<std::string, void *>> {
-  static constexpr const char *name = "std_unordered_map";
-  using PointerMap::PointerMap;
-};
-struct AbslPointer : PointerMap<absl::flat_hash_map<std::string, void *>> {
-  static constexpr const char *name = "absl_flat_hash_map";
-  using PointerMap::PointerMap;
-};
-
 struct Shash {
   static constexpr const char *name = "satutil";
   const Keys &k;
@@ -150,30 +125,44 @@ struct Shash {
   }
 };
 
+// The maps, with void* or std::string values. What a walk adds up and what
+// a lookup hands back mirror the library's tables.
+inline std::uintptr_t mark(void *value) { return reinterpret_cast<std::uintptr_t>(value); }
+inline std::uintptr_t mark(const std::string &value) { return static_cast<unsigned char>(value[0]); }
+inline const void *found(void *value) { return value; }
+inline const void *found(const std::string &value) { return value.c_str(); }
+
 template <class Map>
-struct StringMap {
+struct MapImpl {
   const Keys &k;
   Map m;
-  explicit StringMap(const Keys &keys) : k(keys) {}
-  void set(std::size_t i) { m.emplace(k.keys[i], k.values[i]); }
+  explicit MapImpl(const Keys &keys) : k(keys) {}
+  void set(std::size_t i) {
+    if constexpr (std::is_same_v<typename Map::mapped_type, void *>)
+      m.emplace(k.keys[i], value_of(i));
+    else
+      m.emplace(k.keys[i], k.values[i]);
+  }
   const void *get(const std::string &s) const {
     auto it = m.find(s);
-    return it == m.end() ? nullptr : it->second.c_str();
+    return it == m.end() ? nullptr : found(it->second);
   }
   void erase(std::size_t i) { m.erase(k.keys[i]); }
   std::uintptr_t walk() {
     std::uintptr_t sum = 0;
-    for (const auto &[key, value] : m) sum += static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(value[0]);
+    for (const auto &[key, value] : m) sum += static_cast<unsigned char>(key[0]) + mark(value);
     return sum;
   }
 };
-struct StdString : StringMap<std::unordered_map<std::string, std::string>> {
+template <class Value>
+struct StdMap : MapImpl<std::unordered_map<std::string, Value>> {
   static constexpr const char *name = "std_unordered_map";
-  using StringMap::StringMap;
+  using MapImpl<std::unordered_map<std::string, Value>>::MapImpl;
 };
-struct AbslString : StringMap<absl::flat_hash_map<std::string, std::string>> {
+template <class Value>
+struct AbslMap : MapImpl<absl::flat_hash_map<std::string, Value>> {
   static constexpr const char *name = "absl_flat_hash_map";
-  using StringMap::StringMap;
+  using MapImpl<absl::flat_hash_map<std::string, Value>>::MapImpl;
 };
 
 template <class Impl>
@@ -249,11 +238,11 @@ const int registered = [] {
   for (std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
     for (bool random : {false, true}) {
       register_table<Phash>("phash", random, n);
-      register_table<StdPointer>("phash", random, n);
-      register_table<AbslPointer>("phash", random, n);
+      register_table<StdMap<void *>>("phash", random, n);
+      register_table<AbslMap<void *>>("phash", random, n);
       register_table<Shash>("shash", random, n);
-      register_table<StdString>("shash", random, n);
-      register_table<AbslString>("shash", random, n);
+      register_table<StdMap<std::string>>("shash", random, n);
+      register_table<AbslMap<std::string>>("shash", random, n);
     }
   }
   return 0;
