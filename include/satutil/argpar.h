@@ -177,7 +177,12 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * argument, and leftover items then do not fail. Returns 0, a callback's
  * code, ARGPAR_ERR_UNKNOWN (unknown option), ARGPAR_ERR_USAGE (help printed
  * for an empty command line), -1, -3, -4 or 12. The built-in help, version
- * and listing parsers end the process with status 0 unless ARGPAR_NO_EXIT. */
+ * and listing parsers end the process with status 0 unless ARGPAR_NO_EXIT.
+ * Under ARGPAR_LIST_PARAMS (help enabled) every parse ends by listing the
+ * name=value items it saw; after a failed parse the listing is printed and
+ * the error returned, the process is not ended. Under ARGPAR_PASS_ALL a
+ * group that answers ARGPAR_KEY_PARAM with ARGPAR_ERR_UNKNOWN, or has no
+ * callback, is passed over. */
 SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags, int *end_index,
                                   void *input);
 

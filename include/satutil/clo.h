@@ -20,7 +20,9 @@
  * back belong to the list or option they came from; only the results of
  * clo_trimDashesDup and clo_envExpandString are released by the caller, with
  * free(). Null arguments where a function names a precondition are caller
- * errors and are not reported. Option callbacks must not throw. */
+ * errors and are not reported; so is an option record without a key handed
+ * to anything but clo_copyOption (every option made here has one). Option
+ * callbacks must not throw. */
 #ifndef SATUTIL_CLO_H
 #define SATUTIL_CLO_H
 
@@ -35,8 +37,14 @@ extern "C" {
 
 /* ---- Records ----------------------------------------------------------- */
 
-/* Data types of an option; clo_dataTypeToString gives their names. */
-typedef enum clo_dataType {
+/* Data types of an option; clo_dataTypeToString gives their names. A record
+ * may hold any other int value (an unknown type); C++ sees the enumeration
+ * with the underlying type int, so such values stay valid there too. */
+typedef enum clo_dataType
+#ifdef __cplusplus
+    : int
+#endif
+{
   CLO_DT_BOOLEAN = 0,    /* "boolean": values are 32-bit ints, 0 or 1 */
   CLO_DT_INT = 1,        /* "int": 32-bit signed ints */
   CLO_DT_INT64 = 2,      /* "int64": 64-bit signed ints */
@@ -245,6 +253,10 @@ SATUTIL_API const char *clo_getRawString(const clo_list *list, const char *key);
 /* The raw text of the position option at index. */
 SATUTIL_API const char *clo_getPositionString(const clo_list *list, int index);
 
+/* The single value of an option. clo_getOptionString accepts string, ifile,
+ * ofile and helpString options and returns the value text itself when it
+ * holds no token (an empty value); clo_getOptionBool gives 0 for an option
+ * without any value. */
 SATUTIL_API const char *clo_getOptionString(const clo_option *option);
 SATUTIL_API int clo_getOptionBool(const clo_option *option);
 SATUTIL_API int clo_getOptionInt(const clo_option *option);
@@ -355,7 +367,10 @@ SATUTIL_API void clo_clearXmlProgramMetadata(void);
 /* XML pieces, each indented by level times four blanks: "<name>",
  * "</name>", and an element holding text: "<name/>" for a null or empty
  * text, a CDATA section when it holds "<", ">" or "&" (a "]]>" inside is
- * split across two sections), else the text as it is. */
+ * split across two sections), else the text as it is. Nothing else is
+ * escaped: bytes are written unconverted, and control characters other than
+ * tab, line feed and carriage return, which XML 1.0 cannot hold, are written
+ * as they are. */
 SATUTIL_API void clo_writeXmlStartTag(FILE *file, int level, const char *name);
 SATUTIL_API void clo_writeXmlEndTag(FILE *file, int level, const char *name);
 SATUTIL_API void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text);

@@ -50,10 +50,15 @@ SATUTIL_API char *replace_mrroots(const char *text);
  * "." components, resolves "..", and anchors a name that starts with "." or
  * ".." at the current directory.
  * Ends the process with status 1, after a message on stdout, when the name
- * begins with "~", and when a limit is exceeded: the expanded text or the
- * result longer than 1023 characters, a variable name longer than 127, a
- * current directory longer than 256 characters or not obtainable. Nothing is
- * ever cut short or written past out. */
+ * begins with "~" ("\nInterpretation of ~ is no longer supported.\n"), and
+ * when a limit is exceeded; nothing is ever cut short or written past out.
+ * The messages of the limits are "-E- parse_file_name: " followed by one of
+ *   "the expanded file name is longer than 1023 characters."
+ *   "the resulting path is longer than 1023 characters."
+ *   "an environment variable name is longer than 127 characters."
+ *   "the current directory is longer than 256 characters."
+ *   "the current directory cannot be obtained."
+ * (the last two only for names that start with "." or ".."). */
 SATUTIL_API void parse_file_name(const char *text, char *out);
 
 /* Splits text at each occurrence of delimiter into at most max_parts parts,
@@ -82,9 +87,16 @@ SATUTIL_API char *zs_substr(const char *text, const char *sub);
  * parse_file_name), replacing a table loaded before: the texts of the old
  * table are released, so pointers from earlier lookups become invalid.
  * Lines are trimmed; empty lines and lines starting with "#" are skipped;
- * every other line is "number:name:extension" (lines of any length). Returns
- * the result of closing the file (0). Any problem with the file ends the
- * process with status 1 after one message on stdout. */
+ * every other line is "number:name:extension" (lines of any length; the
+ * number an int, written right before the first ":"). Returns the result of
+ * closing the file (0). Any problem with the file ends the process with
+ * status 1 after one message on stdout: "Error - Could not open file format
+ * definition file <path>", "Error - Could not read ..." (a read error, or a
+ * stream that cannot go back to its start), "Error - Could not allocate
+ * space for the file format definition file <path>", or "-E-
+ * fileFormatUtils Line <check>: ... on line <line> of file <path>." for a
+ * bad record (checks 67: unreadable record, 99: no first ":", 110: no second
+ * ":", 123: more records than in the first pass). */
 SATUTIL_API int readFileFormats(void);
 
 /* Position (from 0, in file order) of the first format whose number text

@@ -112,8 +112,8 @@ SATUTIL_API float linterp(const float *xa, const float *ya, int n, float x);
 /* ---- Table files, standard-string layer ----
  *
  * As the C layer above; tables returned are made with new[] and released by
- * the caller with delete[] (or table_free_*). No function throws except
- * std::bad_alloc from building the std::string argument. */
+ * the caller with delete[] (or table_free_*). These functions do not throw
+ * (building their std::string arguments may, as anywhere). */
 
 SATUTIL_API int file_column_count(std::string file_name);
 SATUTIL_API int file_row_count(std::string file_name);

@@ -141,24 +141,26 @@ void checkCount(const int *count, const char *getter) noexcept {
 extern "C" {
 
 int clo_setOptionString(clo_option *option, const char *val, const char *source) {
-  // The old text goes last: val may be the option's own valStr.
-  char *oldValue = option->valStr;
-  std::free(option->values);
-  option->values = nullptr;
-  releaseTokens(option);
+  // The new texts are made before anything is released: val and source may
+  // be the option's own texts (its valStr, one of its tokens, its source).
+  char *newValue;
   if (val != nullptr) {
     const char *begin = val;
     while (*begin != '\0' && isTrimmedFromValue(*begin)) ++begin;
     const char *end = begin + std::strlen(begin);
     while (end > begin && isTrimmedFromValue(end[-1])) --end;
-    option->valStr = clo_detail::dupText(begin, static_cast<size_t>(end - begin));
+    newValue = clo_detail::dupText(begin, static_cast<size_t>(end - begin));
   } else if (option->dataType == CLO_DT_BOOLEAN) {
-    option->valStr = clo_detail::dupText("true");
+    newValue = clo_detail::dupText("true");
   } else {
     fail("-E- clo_setOptionString: No value given for option key=%s\n", option->key);
   }
-  std::free(oldValue);
   char *newSource = clo_detail::dupText(source != nullptr ? source : "undefined");
+  std::free(option->values);
+  option->values = nullptr;
+  releaseTokens(option);
+  std::free(option->valStr);
+  option->valStr = newValue;
   std::free(option->source);
   option->source = newSource;
   clo_parseOption(option);

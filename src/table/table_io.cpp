@@ -38,12 +38,44 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::size_t kExactPowers = sizeof kPow10 / sizeof kPow10[0];
 
+constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // The mantissa m = 10 m + d in double arithmetic. While the value stays at
 // or below 2^53 every step is exact, so an integer gives the very same bits
 // faster; past that point the double steps (and their roundings) take over.
 class Mantissa {
  public:
   void push(unsigned digit) noexcept {
+    // Below kSafe any digit keeps 10 m + d within 2^53; the exact test
+    // follows only near the limit.
+    if (exact_ < kSafe && !wide_) {
+      exact_ = exact_ * 10 + digit;
+      return;
+    }
+    push_slow(digit);
+  }
+  // A group of k digits at once, while the exact integer certainly holds
+  // m * 10^k + digits.
+  bool can_take(unsigned k) const noexcept { return !wide_ && exact_ <= kGroupLimit[k]; }
+  void push_group(std::uint64_t digits, unsigned k) noexcept { exact_ = exact_ * kPow10Int[k] + digits; }
+  double value() const noexcept { return wide_ ? value_ : static_cast<double>(exact_); }
+
+ private:
+  static constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  static constexpr std::uint64_t kSafe = (kExactLimit - 9) / 10 + 1;
+  static constexpr std::uint64_t kGroupLimit[] = {
+      kExactLimit,
+      (kExactLimit - 9) / 10,
+      (kExactLimit - 99) / 100,
+      (kExactLimit - 999) / 1000,
+      (kExactLimit - 9999) / 10000,
+      (kExactLimit - 99999) / 100000,
+      (kExactLimit - 999999) / 1000000,
+      (kExactLimit - 9999999) / 10000000,
+      (kExactLimit - 99999999) / 100000000,
+  };
+
+  void push_slow(unsigned digit) noexcept {
     if (!wide_) {
       if (exact_ <= (kExactLimit - digit) / 10) {
         exact_ = exact_ * 10 + digit;
@@ -54,14 +86,60 @@ class Mantissa {
     }
     value_ = 10.0 * value_ + digit;
   }
-  double value() const noexcept { return wide_ ? value_ : static_cast<double>(exact_); }
 
- private:
-  static constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
   std::uint64_t exact_ = 0;
   double value_ = 0.0;
   bool wide_ = false;
 };
+
+// Eight bytes of text with s[0] in the lowest byte, whatever the host.
+inline std::uint64_t load8(const char *s) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, s, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
+
+// Table columns are right-aligned in wide fields: the spaces before a value
+// are skipped eight at a time. Returns the first position from i on that is
+// not a space, or the first of fewer than eight bytes left.
+inline std::size_t skip_spaces(const char *s, std::size_t i, std::size_t end) noexcept {
+  for (; end - i >= 8; i += 8) {
+    const std::uint64_t other = load8(s + i) ^ kEightSpaces;
+    if (other != 0) return i + static_cast<std::size_t>(__builtin_ctzll(other) / 8);
+  }
+  return i;
+}
+
+// Adds the run of digits at s[i..end) to the mantissa, eight bytes at a
+// time while the exact integer certainly holds them, and returns how many
+// digits there were. Only the bytes before the first non-digit of a chunk
+// are used; carries out of that byte reach later bytes only.
+inline std::size_t push_digits(const char *s, std::size_t &i, std::size_t end, Mantissa &mantissa) noexcept {
+  const std::size_t start = i;
+  while (end - i >= 8) {
+    const std::uint64_t v = load8(s + i);
+    const std::uint64_t other = ((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u;
+    const unsigned k = other == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(other) / 8);
+    if (k == 0 || !mantissa.can_take(k)) break;
+    std::uint64_t digits = v - 0x3030303030303030u;
+    if (k < 8) digits = (digits & ((std::uint64_t{1} << (8 * k)) - 1)) << (8 * (8 - k));
+    // s[i] is the most significant digit of the group of eight.
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+              (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+             32;
+    mantissa.push_group(digits, k);
+    i += k;
+    if (k < 8) return i - start;
+  }
+  for (; i < end && is_digit(s[i]); ++i) mantissa.push(static_cast<unsigned>(s[i] - '0'));
+  return i - start;
+}
 
 // 10 q for each of `digits` decimal digits, starting from q = 1.
 double divisor(std::size_t digits) noexcept {
@@ -71,8 +149,9 @@ double divisor(std::size_t digits) noexcept {
   return q;
 }
 
-// Exponent digits beyond this bound change nothing a double can hold; the
-// bound keeps the integers of the exponent from overflowing.
+// Exponent digits past this bound are dropped, which keeps the exponent's
+// integers from overflowing: the exponent is then far outside the range of
+// a double, or its decimal fraction already has fifteen digits.
 constexpr std::int64_t kExponentBound = 1000000000000000;  // 10^15
 
 }  // namespace
@@ -148,6 +227,7 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
   c = s[i]
 
 state1:
+  i = skip_spaces(s, i, nchar);
   SATUTIL_NEXT_OR_PASS(1);
   if (is_blank(c) || is_separator(c)) { ++i; goto state1; }
   if (c == '-' || c == '+') { if (c == '-') sign = -1.0; ++i; goto state2; }
@@ -165,7 +245,7 @@ state2:
   goto ended;
 state3:
   state = 3;
-  for (; i < nchar && is_digit(s[i]); ++i) mantissa.push(static_cast<unsigned>(s[i] - '0'));
+  push_digits(s, i, nchar, mantissa);
   SATUTIL_NEXT_OR_PASS(3);
   if (is_blank(c)) { ++i; goto state11; }
   if (is_separator(c)) goto consumed;
@@ -181,7 +261,7 @@ state4:
   goto ended;
 state5:
   state = 5;
-  for (; i < nchar && is_digit(s[i]); ++i, ++decimals) mantissa.push(static_cast<unsigned>(s[i] - '0'));
+  decimals += push_digits(s, i, nchar, mantissa);
   SATUTIL_NEXT_OR_PASS(5);
   if (is_blank(c)) { ++i; goto state11; }
   if (is_separator(c)) goto consumed;
@@ -229,6 +309,7 @@ state10:
   goto ended;
 state11:
   state = 11;
+  i = skip_spaces(s, i, nchar);
   while (i < nchar && is_blank(s[i])) ++i;
   SATUTIL_NEXT_OR_PASS(11);
   if (is_separator(c)) goto consumed;

@@ -140,6 +140,8 @@ TEST(AllocateNd, OversizedRequestsReportTheBlockAndReturnNull) {
     EXPECT_EQ(r.err, "-E- " + std::string(c.unit) + " line " + std::to_string(line_of(c.unit, c.function)) +
                          ": " + c.what + ".\n");
   }
+  // Once more in this process, where the leak checker looks at exit.
+  for (const auto &c : cases) EXPECT_TRUE(c.call());
 }
 
 namespace {

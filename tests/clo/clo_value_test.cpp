@@ -55,9 +55,13 @@ TEST_F(CloTest, ValuesAreTrimmedOfBlanksAndQuotesAndSplitAtSeparators) {
   EXPECT_STREQ(s->source, "here");
   clo_setOptionString(s, "x", nullptr);
   EXPECT_STREQ(s->source, "undefined");
-  // The option's own text may be set again.
+  // The option's own texts may be set again.
   clo_setOptionString(s, s->valStr, "again");
   EXPECT_STREQ(s->valStr, "x");
+  clo_setOptionString(s, "  first second", s->source);
+  clo_setOptionString(s, s->strings[1], s->source);
+  EXPECT_STREQ(s->valStr, "second");
+  EXPECT_STREQ(s->source, "again");
 }
 
 TEST_F(CloTest, IntegersFollowStrtolBaseZeroAndWrapTo32Bits) {

@@ -32,4 +32,10 @@ step "Fortran through pkg-config"
 gfortran -o "$work/fortran_app" "$src/fortran_app/main.f90" \
   $(pkg-config --libs satutil) -Wl,-rpath,"$libdir"
 (cd "$src/fortran_app" && "$work/fortran_app")
+step "the example programs through find_package, run on the sample track"
+root=$(cd "$src/../.." && pwd)
+cmake -S "$root/examples" -B "$work/examples_build" -DCMAKE_PREFIX_PATH="$prefix" > "$work/examples_configure.log"
+cmake --build "$work/examples_build" -j 4 > "$work/examples_build.log"
+(cd "$root" && "$work/examples_build/track_resample" par=data/tracks/sample_track.par ofile="$work/resampled.txt")
+test "$(wc -l < "$work/resampled.txt")" -eq 452
 echo "all consumers built and ran"

@@ -30,7 +30,7 @@ using satutil_test::run_captured;
 
 namespace {
 
-const std::string kFixtureRoot = SATUTIL_TEST_DATA_DIR "/paths/formats";
+constexpr const char kFixtureRoot[] = SATUTIL_TEST_DATA_DIR "/paths/formats";
 
 std::string definition_path(const std::string &root) {
   return std::filesystem::path(root + "/common/file_formats.txt").lexically_normal().string();
@@ -77,11 +77,13 @@ class FileFormats : public satutil_test::ScratchTest {
 }  // namespace
 
 TEST(FileFormatLookup, ByNumberNameOrExtension) {
-  const std::string long_name = [] {
-    std::string name = "Long";
-    for (int i = 0; i < 40; ++i) name += (i > 0 ? "-part" : "part") + std::string(i < 10 ? "0" : "") + std::to_string(i);
-    return name;
-  }();
+  // The record of 283 characters in the fixture: "Long" and part00-...-part39.
+  std::string long_name = "Long";
+  for (int i = 0; i < 40; ++i) {
+    char part[16];
+    std::snprintf(part, sizeof part, "%spart%02d", i > 0 ? "-" : "", i);
+    long_name += part;
+  }
   const std::string long_row = "6,30," + long_name + ",long";
   const std::vector<Lookup> keys = {
       {"12", "0,12,HDF4,hdf"},

@@ -132,6 +132,7 @@ class ParseFileNameDirectory : public ScratchTest {};
 TEST_F(ParseFileNameDirectory, CurrentDirectoryBeyondTheLimitIsRefused) {
   // 256 characters are allowed, 257 are not.
   const std::string base = scratch.path() + "/";
+  if (base.size() > 200) GTEST_SKIP() << "scratch directory too deep for this test";
   const std::string fits = base + std::string(256 - base.size(), 'd');
   const std::string too_long = base + std::string(257 - base.size(), 'e');
   std::filesystem::create_directories(fits);

@@ -12,6 +12,8 @@
 
 using satutil_test::ScratchTest;
 
+class SmallFiles : public ScratchTest {};
+
 TEST(ByteOrder, HostIsLittleEndian) { EXPECT_EQ(endianess(), 1); }
 
 TEST(ByteOrder, SwapInPlaceAndCopy) {
@@ -79,14 +81,14 @@ TEST(ByteOrder, ShortReadReversesWholeBuffer) {
   fclose(f);
 }
 
-TEST_F(ScratchTest, FileSize) {
+TEST_F(SmallFiles, FileSize) {
   EXPECT_EQ(filesize(scratch.write("empty", "").c_str()), 0);
   EXPECT_EQ(filesize(scratch.write("five", "12345").c_str()), 5);
   EXPECT_EQ(filesize(scratch.file("missing").c_str()), -1);
   EXPECT_EQ(filesize_(scratch.file("five").c_str(), 3), 5);
 }
 
-TEST_F(ScratchTest, FileSizeOfTwoGibibytesIsMinusOne) {
+TEST_F(SmallFiles, FileSizeOfTwoGibibytesIsMinusOne) {
   std::string path = scratch.file("sparse");
   FILE *f = fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
@@ -105,7 +107,7 @@ TEST(LenStr, Cases) {
   EXPECT_EQ(lenstr_("ab\0cd", 5), 2);
 }
 
-TEST_F(ScratchTest, LookUpTable) {
+TEST_F(SmallFiles, LookUpTable) {
   std::string text;
   for (int i = 0; i < 10; ++i) text += std::to_string(i) + " " + std::to_string(-i) + " " + std::to_string(i * 100) + "\n";
   std::string path = scratch.write("lut.txt", text);
@@ -119,7 +121,7 @@ TEST_F(ScratchTest, LookUpTable) {
   EXPECT_EQ(c[255], 7);
 }
 
-TEST_F(ScratchTest, LookUpTableMissingFile) {
+TEST_F(SmallFiles, LookUpTableMissingFile) {
   int16_t a[256], b[256], c[256];
   std::string path = scratch.file("missing");
   auto r = satutil_test::run_captured([&] { std::printf("%d", getlut_file(path.c_str(), a, b, c)); });
