@@ -7,6 +7,9 @@
 #include <satutil/table.h>
 
 #include <fast_float/fast_float.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -39,10 +42,20 @@ const std::vector<double> &source_values() {
   return v;
 }
 
+// The table is written once (a file of the right size from an earlier run
+// is kept) and synced, so that no write-back of its pages runs while the
+// readers are timed; it is then read from the page cache.
 void write_table_once() {
   static bool written = false;
   if (written) return;
-  r8mat_write(kFile, kColumns, kRows, source_values().data());
+  struct stat st;
+  constexpr off_t kSize = off_t{kRows} * (kColumns * 26 + 1);
+  if (stat(kFile, &st) != 0 || st.st_size != kSize) r8mat_write(kFile, kColumns, kRows, source_values().data());
+  const int fd = open(kFile, O_RDONLY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
   written = true;
 }
 
