@@ -1,11 +1,38 @@
 #!/usr/bin/env python3
 """Prints one table from Google Benchmark JSON files: for every case, the
-library's median, each anchor's median and the ratio library / anchor.
+library's median, each anchor's median, the ratio library / anchor and,
+where the case has one, its goal. A second table lists the counters the
+cases report (allocations per entry, peak memory, accuracy).
+
 Benchmarks are named <case>/<implementation>; the library's implementation
-is called "satutil"."""
+is called "satutil". Suffixes that Google Benchmark appends (min_time:...,
+manual_time, real_time) are dropped."""
 import json
+import re
 import sys
 from collections import OrderedDict
+
+SUFFIX = re.compile(r"^(min_time:.*|manual_time|real_time|iterations:\d+|repeats:\d+)$")
+
+# (case pattern, anchor, highest ratio library / anchor)
+GOALS = [
+    (r"^[ps]hash_insert/", "std_unordered_map", 0.8),
+    (r"^[ps]hash_hit/", "std_unordered_map", 1.0),
+    (r"^[ps]hash_hit/", "absl_flat_hash_map", 2.0),
+    (r"^[ps]hash_miss/", "std_unordered_map", 0.8),
+    (r"^[ps]hash_erase/", "std_unordered_map", 1.1),
+    (r"^[ps]hash_walk/.*/(100000|1000000)$", "std_unordered_map", 0.5),
+    (r"^table_total$", "fgets_strtod", 0.6),
+    (r"^table_total$", "fgets_fast_float", 1.5),
+    (r"^table_total$", "numpy_loadtxt", 0.4),  # 2.5 times the throughput
+    (r"^log_", "spdlog", 0.8),
+    (r"^log_", "fprintf", 2.5),
+    (r"^geo_random$", "geographiclib", 0.4),
+    (r"^geo_short$", "geographiclib", 0.45),
+    (r"^pqueue_push_pull/1000$", "std_priority_queue", 15.0),
+    (r"^options_read$", "boost_program_options", 0.2),
+    (r"^options_declare$", "boost_program_options", 5.0),
+]
 
 
 def fmt_time(ns):
@@ -15,28 +42,95 @@ def fmt_time(ns):
     return f"{ns:.3g} ns"
 
 
+def goal_of(case, anchor):
+    for pattern, who, limit in GOALS:
+        if who == anchor and re.search(pattern, case):
+            return limit
+    return None
+
+
+ANCHORS = ["std_unordered_map", "absl_flat_hash_map", "std_priority_queue", "fgets_strtod",
+           "fgets_fast_float", "numpy_loadtxt", "pandas_read_csv", "spdlog", "fprintf",
+           "geographiclib", "boost_program_options"]
+OPS = ["insert", "hit", "miss", "erase", "walk"]
+
+
+def order_key(case):
+    """Cases of one family together, sizes ascending, operations in the
+    order of the hash-table cases."""
+    parts = case.split("/")
+    head = parts[0]
+    family, _, op = head.partition("_")
+    rank = OPS.index(op) if op in OPS else len(OPS)
+    rest = [(0, int(p), "") if p.isdigit() else (1, 0, p) for p in parts[1:]]
+    return (family, rest, rank, op)
+
+
+def split_name(run_name):
+    parts = run_name.split("/")
+    while parts and SUFFIX.match(parts[-1]):
+        parts.pop()
+    return "/".join(parts[:-1]), parts[-1]
+
+
 def main(paths):
     cases = OrderedDict()
+    counters = []
     for path in paths:
         with open(path) as f:
             data = json.load(f)
         for b in data["benchmarks"]:
             if b.get("aggregate_name") != "median":
                 continue
-            name = b["run_name"]
-            case, _, impl = name.rpartition("/")
+            if b.get("error_occurred"):
+                print(f"ERROR in {b['run_name']}: {b.get('error_message')}", file=sys.stderr)
+            case, impl = split_name(b["run_name"])
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-            cases.setdefault(case, OrderedDict())[impl] = b["real_time"] * scale
-    print("| case | satutil | anchor | anchor median | ratio |")
-    print("|---|---|---|---|---|")
+            # A benchmark that times several operations reports each as a
+            # counter "time:<op>" in seconds: case <first part>_<op>/<rest>.
+            ops = [(k[5:], v) for k, v in b.items() if k.startswith("time:")]
+            if ops:
+                head, _, rest = case.partition("/")
+                for op, seconds in ops:
+                    cases.setdefault(f"{head}_{op}/{rest}", OrderedDict())[impl] = seconds * 1e9
+            else:
+                cases.setdefault(case, OrderedDict())[impl] = b["real_time"] * scale
+            known = {"name", "run_name", "run_type", "repetitions", "threads", "aggregate_name",
+                     "aggregate_unit", "real_time", "cpu_time", "time_unit", "iterations",
+                     "family_index", "per_family_instance_index", "repetition_index",
+                     "error_occurred", "error_message", "rows", "columns"}
+            for key, value in b.items():
+                if key not in known and not key.startswith("time:") and isinstance(value, (int, float)):
+                    counters.append((f"{case}/{impl}", key, value))
+    missed = 0
+    cases = OrderedDict(sorted(cases.items(), key=lambda kv: order_key(kv[0])))
+    print("| case | satutil | anchor | anchor median | ratio | goal |")
+    print("|---|---|---|---|---|---|")
     for case, impls in cases.items():
         ours = impls.get("satutil")
-        anchors = [(k, v) for k, v in impls.items() if k != "satutil"]
+        anchors = sorted(((k, v) for k, v in impls.items() if k != "satutil"),
+                         key=lambda kv: ANCHORS.index(kv[0]) if kv[0] in ANCHORS else len(ANCHORS))
         if not anchors:
-            print(f"| {case} | {fmt_time(ours) if ours else '-'} | - | - | - |")
+            print(f"| {case} | {fmt_time(ours) if ours else '-'} | - | - | - | - |")
         for k, v in anchors:
-            ratio = f"{ours / v:.2f}" if ours else "-"
-            print(f"| {case} | {fmt_time(ours) if ours else '-'} | {k} | {fmt_time(v)} | {ratio} |")
+            ratio = ours / v if ours else None
+            limit = goal_of(case, k)
+            if limit is None or ratio is None:
+                goal = ""
+            elif ratio <= limit:
+                goal = f"<= {limit:g} met"
+            else:
+                goal = f"<= {limit:g} **missed**"
+                missed += 1
+            shown = f"{ratio:.2f}" if ratio is not None else "-"
+            print(f"| {case} | {fmt_time(ours) if ours else '-'} | {k} | {fmt_time(v)} | {shown} | {goal} |")
+    if counters:
+        print()
+        print("| benchmark | counter | median |")
+        print("|---|---|---|")
+        for name, key, value in counters:
+            print(f"| {name} | {key} | {value:.4g} |")
+    print(f"\n{missed} goal(s) missed", file=sys.stderr)
 
 
 if __name__ == "__main__":

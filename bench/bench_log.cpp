@@ -1,0 +1,68 @@
+// Logging: 1e6 messages "processed %d items\n" through the formatted stream
+// backend with the line format "%t [%u] %s", to a file on disk and to
+// /dev/null, against spdlog (basic_file_sink_st, synchronous, the
+// equivalent pattern) and a bare fprintf of the message.
+//
+// Every iteration opens its output, writes the messages and closes it, so
+// the time includes the last flush.
+#include <satutil/olog.h>
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "bench_common.hpp"
+
+namespace {
+
+constexpr int kMessages = 1000000;
+
+void satutil_log(const char *path) {
+  olog_streamf_config config{};
+  config.file_name = path;
+  config.file_mode = "w";
+  config.format = "%t [%u] %s";
+  olog_backend backends[2];
+  olog_backend_streamf(&backends[0], &config, 0, 7);
+  backends[1] = olog_backends_end;
+  olog *log = olog_create(backends, stderr);
+  for (int i = 0; i < kMessages; ++i) olog_info(log, "processed %d items\n", i);
+  olog_destroy(log);
+}
+
+void spdlog_log(const char *path) {
+  spdlog::logger logger("bench", std::make_shared<spdlog::sinks::basic_file_sink_st>(path, true));
+  // The same line: local time with its zone offset, the level name, the
+  // message (spdlog adds the line end).
+  logger.set_pattern("%Y-%m-%dT%H:%M:%S%z [%l] %v");
+  for (int i = 0; i < kMessages; ++i) logger.info("processed {} items", i);
+}
+
+void fprintf_log(const char *path) {
+  std::FILE *f = std::fopen(path, "w");
+  for (int i = 0; i < kMessages; ++i) std::fprintf(f, "processed %d items\n", i);
+  std::fclose(f);
+}
+
+template <void (*Log)(const char *)>
+void add(const char *case_name, const char *impl, const char *path) {
+  bench::add(case_name, impl, [path](benchmark::State &state) {
+    for (auto _ : state) Log(path);
+  });
+}
+
+const int registered = [] {
+  add<satutil_log>("log_file", "satutil", "log_bench_satutil.log");
+  add<spdlog_log>("log_file", "spdlog", "log_bench_spdlog.log");
+  add<fprintf_log>("log_file", "fprintf", "log_bench_fprintf.log");
+  add<satutil_log>("log_devnull", "satutil", "/dev/null");
+  add<spdlog_log>("log_devnull", "spdlog", "/dev/null");
+  add<fprintf_log>("log_devnull", "fprintf", "/dev/null");
+  return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+// Priority queue: push N random priorities, then pull all, against
+// std::priority_queue. A program of its own, so that the nodes come from a
+// fresh heap as in a program that starts a queue, not from the free lists
+// left behind by tables of a million entries.
+#include <satutil/containers.h>
+
+#include <cstdint>
+#include <queue>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_common.hpp"
+
+namespace {
+
+void *value_of(std::size_t i) { return reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1)); }
+
+void register_pqueue(std::size_t n) {
+  auto priorities = [n] {
+    std::mt19937_64 rng(n);
+    std::uniform_real_distribution<double> p(0.0, 1.0);
+    std::vector<double> v(n);
+    for (double &x : v) x = p(rng);
+    return v;
+  };
+  const std::string c = "pqueue_push_pull/" + std::to_string(n);
+  bench::add(c, "satutil", [priorities](benchmark::State &state) {
+    const auto v = priorities();
+    for (auto _ : state) {
+      pqueue *q = pqueue_create();
+      for (std::size_t i = 0; i < v.size(); ++i) pqueue_push(q, value_of(i), v[i]);
+      while (pqueue_pull(q) != nullptr) {
+      }
+      pqueue_destroy(q);
+    }
+  });
+  bench::add(c, "std_priority_queue", [priorities](benchmark::State &state) {
+    const auto v = priorities();
+    using Node = std::pair<double, void *>;
+    auto later = [](const Node &a, const Node &b) { return a.first > b.first; };
+    for (auto _ : state) {
+      std::priority_queue<Node, std::vector<Node>, decltype(later)> q(later);
+      for (std::size_t i = 0; i < v.size(); ++i) q.emplace(v[i], value_of(i));
+      while (!q.empty()) {
+        benchmark::DoNotOptimize(q.top().second);
+        q.pop();
+      }
+    }
+  });
+}
+
+const int registered = [] {
+  // The push walks a sorted list: the curve over N shows its cost.
+  for (std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{10000}}) register_pqueue(n);
+  return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
