@@ -1,5 +1,6 @@
-// Option entries: clo_envExpandString and clo_readString on every line of the
-// input, then the typed getters, the listings and both writers on the result.
+// Option entries: clo_envExpandString (against a model of its rules) and
+// clo_readString on every line of the input, then the typed getters, the
+// listings and both writers on the result.
 //
 // Input: a first line of switches (byte 0: bit 0 ignore key case, bit 1
 // position options, bit 2 extra options, bit 3 entries come from a parameter
@@ -9,6 +10,7 @@
 // as \n), then one entry per line.
 #include <satutil/clo.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,6 +50,28 @@ clo_list *make_list(const char *help) {
   return list;
 }
 
+// clo_envExpandString as documented: "$", an optional opening bracket, the
+// longest run of letters, digits and underscores, an optional closing
+// bracket of either kind; replaced by the variable's value when it is set.
+std::string model_expand(const char *text) {
+  std::string out;
+  for (const char *p = text; *p != '\0';) {
+    if (*p != '$') {
+      out += *p++;
+      continue;
+    }
+    const char *start = p++;
+    if (*p == '(' || *p == '{') ++p;
+    const char *name = p;
+    while (*p != '\0' && (std::isalnum(static_cast<unsigned char>(*p)) != 0 || *p == '_')) ++p;
+    const std::string key(name, p);
+    if (*p == ')' || *p == '}') ++p;
+    const char *value = std::getenv(key.c_str());
+    out += value != nullptr ? std::string(value) : std::string(start, p);
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -61,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   for (size_t i = 2; i < lines.size(); ++i) {
     char *expanded = clo_envExpandString(lines[i].c_str());
+    if (model_expand(lines[i].c_str()) != expanded) std::abort();
     std::free(expanded);
   }
 
