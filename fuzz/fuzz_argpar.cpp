@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzz_support.hpp"
 
@@ -125,6 +127,53 @@ const argpar_child root_children[] = {{&child, 0, "Child:", 2}, {nullptr, 0, nul
 argpar root = {root_options, root_parser, "FILE...", "Fuzzed program.\vThe end.", root_children, nullptr, 0,
                nullptr};
 
+// Every entry of a parameter file, as a record without rows sees it under
+// ARGPAR_PASS_ALL.
+std::vector<std::pair<std::string, std::string>> g_entries;
+
+int capture_parser(int key, char *arg, argpar_state *state) {
+  if (key == ARGPAR_KEY_PARAM) g_entries.emplace_back(state->opt_name, arg != nullptr ? arg : "");
+  return key == ARGPAR_KEY_PARAM || key < 0 ? 0 : ARGPAR_ERR_UNKNOWN;
+}
+argpar capture = {nullptr, capture_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+
+std::string trim_entry(const std::string &text) {
+  const char *strip = " \t\n\v\f\r\"'";
+  const size_t begin = text.find_first_not_of(strip);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(strip) - begin + 1);
+}
+
+// The entries of a parameter file: a name up to the next "=" (across line
+// ends), a value up to the next line end, both trimmed of white space and
+// quotes; empty names skipped, and a comment line ("#" its first character
+// after white space) skipped to its line end, so that it cannot take the
+// next line's name with it. False when the model does not apply (NUL bytes,
+// includes).
+bool model_entries(const std::string &text, std::vector<std::pair<std::string, std::string>> &entries) {
+  if (text.find('\0') != std::string::npos) return false;
+  size_t at = 0;
+  for (;;) {
+    const size_t first = text.find_first_not_of(" \t\n\v\f\r", at);
+    if (first != std::string::npos && text[first] == '#') {
+      const size_t line_end = text.find('\n', first);
+      if (line_end == std::string::npos) return true;
+      at = line_end + 1;
+      continue;
+    }
+    const size_t equals = text.find('=', at);
+    if (equals == std::string::npos) return true;
+    size_t end = text.find('\n', equals + 1);
+    if (end == std::string::npos) end = text.size();
+    const std::string name = trim_entry(text.substr(at, equals - at));
+    const std::string value = trim_entry(text.substr(equals + 1, end - equals - 1));
+    if (name == "parfile") return false;
+    if (!name.empty() && name[0] != '#') entries.emplace_back(name, value);
+    if (end >= text.size()) return true;
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -154,5 +203,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     argpar_clean(&root);
   });
   if (!returned) std::abort();
+
+  std::vector<std::pair<std::string, std::string>> expected;
+  if (model_entries(parts[1], expected)) {
+    g_entries.clear();
+    argpar_program_version = nullptr;
+    int rc = argpar_parse_file(&capture, p.c_str(), ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT, nullptr);
+    argpar_clean(&capture);
+    if (rc != 0 || g_entries != expected) std::abort();
+  }
   return 0;
 }
