@@ -174,6 +174,20 @@ bool model_entries(const std::string &text, std::vector<std::pair<std::string, s
   }
 }
 
+// The same under ARGPAR_BARE_SWITCHES: line by line, a line without "=" is
+// a name with the value "1".
+bool model_bare_entries(const std::string &text, std::vector<std::pair<std::string, std::string>> &entries) {
+  if (text.find('\0') != std::string::npos) return false;
+  for (const std::string &line : satutil_fuzz::split(reinterpret_cast<const uint8_t *>(text.data()), text.size(), '\n')) {
+    const size_t equals = line.find('=');
+    const std::string name = trim_entry(line.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "1" : trim_entry(line.substr(equals + 1));
+    if (name == "parfile") return false;
+    if (!name.empty() && name[0] != '#') entries.emplace_back(name, value);
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -204,11 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   });
   if (!returned) std::abort();
 
+  const bool bare = (bits & ARGPAR_BARE_SWITCHES) != 0;
   std::vector<std::pair<std::string, std::string>> expected;
-  if (model_entries(parts[1], expected)) {
+  if (bare ? model_bare_entries(parts[1], expected) : model_entries(parts[1], expected)) {
     g_entries.clear();
     argpar_program_version = nullptr;
-    int rc = argpar_parse_file(&capture, p.c_str(), ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT, nullptr);
+    const int model_flags = ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT | (bare ? ARGPAR_BARE_SWITCHES : 0);
+    int rc = argpar_parse_file(&capture, p.c_str(), model_flags, nullptr);
     argpar_clean(&capture);
     if (rc != 0 || g_entries != expected) std::abort();
   }
