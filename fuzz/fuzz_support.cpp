@@ -106,9 +106,10 @@ extern "C" void *__wrap_calloc(size_t count, size_t size) {
 
 extern "C" void *__wrap_realloc(void *block, size_t size) {
   void *moved = __real_realloc(block, size);
-  if (g_live != nullptr && moved != nullptr) {
+  // A null result keeps the block, except for size 0, which released it.
+  if (g_live != nullptr && (moved != nullptr || size == 0)) {
     g_live->erase(block);
-    g_live->insert(moved);
+    track(moved);
   }
   return moved;
 }
