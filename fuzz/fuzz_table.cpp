@@ -20,6 +20,36 @@ float to_float(double value) {
   return static_cast<float>(value);
 }
 
+// The row count and, when the file has a data line, the column count, as
+// the header documents them: lines are separated by line feeds, the last one
+// counts too when the file does not end in one; a line is a comment when it
+// starts with "#", "!" or "/", blank when it holds only spaces; the columns
+// are the fields (runs of neither white space nor comma) of the first data
+// line. False when the model does not apply (NUL bytes, no data line).
+bool model_counts(const std::string &text, int &columns, int &rows) {
+  if (text.find('\0') != std::string::npos) return false;
+  rows = 0;
+  columns = -1;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && (line[0] == '#' || line[0] == '!' || line[0] == '/')) continue;
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    ++rows;
+    if (columns >= 0) continue;
+    columns = 0;
+    bool gap = true;
+    for (char c : line) {
+      const bool separator = c == ',' || c == ' ' || (c >= '\t' && c <= '\r');
+      if (!separator && gap) ++columns;
+      gap = separator;
+    }
+  }
+  return columns >= 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -27,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   bool returned = satutil_fuzz::survive([&] {
     const int m = table_column_count(path.c_str());
     const int n = table_row_count(path.c_str());
+    int model_m = 0, model_n = 0;
+    if (model_counts(std::string(reinterpret_cast<const char *>(data), size), model_m, model_n) &&
+        (m != model_m || n != model_n))
+      std::abort();
     const int sizes[][2] = {{m, n}, {m, n + 3}, {1, n}, {m, 0}, {m, -1}, {0, n}, {-1, -1}};
     for (const auto &mn : sizes) {
       double *r8 = table_read_r8(path.c_str(), mn[0], mn[1]);
