@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -72,6 +73,53 @@ std::string model_expand(const char *text) {
   return out;
 }
 
+std::string read_file(const std::string &path) {
+  std::string text;
+  if (FILE *f = std::fopen(path.c_str(), "rb")) {
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// Enough of XML for what the writer produces: declarations, start, end and
+// empty tags that balance, character data sections, and text without "<",
+// "&" or "]]>" outside them.
+bool well_formed(const std::string &doc) {
+  std::vector<std::string> open;
+  bool rooted = false;
+  size_t at = 0;
+  while (at < doc.size()) {
+    const size_t lt = doc.find('<', at);
+    const std::string text = doc.substr(at, (lt == std::string::npos ? doc.size() : lt) - at);
+    if (text.find('&') != std::string::npos || text.find("]]>") != std::string::npos) return false;
+    if (open.empty() && text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
+    if (lt == std::string::npos) break;
+    if (doc.compare(lt, 9, "<![CDATA[") == 0) {
+      const size_t end = doc.find("]]>", lt + 9);
+      if (end == std::string::npos || open.empty()) return false;
+      at = end + 3;
+      continue;
+    }
+    const size_t gt = doc.find('>', lt);
+    if (gt == std::string::npos) return false;
+    std::string tag = doc.substr(lt + 1, gt - lt - 1);
+    at = gt + 1;
+    if (!tag.empty() && tag[0] == '?') continue;
+    if (!tag.empty() && tag[0] == '/') {
+      if (open.empty() || open.back() != tag.substr(1)) return false;
+      open.pop_back();
+      continue;
+    }
+    if (rooted && open.empty()) return false;  // a second root
+    rooted = true;
+    if (!tag.empty() && tag.back() == '/') continue;
+    open.push_back(tag.substr(0, tag.find_first_of(" \t\n")));
+  }
+  return rooted && open.empty();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -124,13 +172,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   satutil_fuzz::survive([&] { clo_getStrings(list, "in", &count); });
   satutil_fuzz::survive([&] { clo_getRawString(list, "out"); });
   satutil_fuzz::survive([&] { clo_getPositionString(list, 0); });
+  const std::string xml = satutil_fuzz::write_scratch("out.xml", "");
   satutil_fuzz::survive([&] {
     clo_printUsage(list);
     clo_printVals(list);
     clo_dumpOptions(list);
     clo_writeParameterFile(list, satutil_fuzz::write_scratch("out.par", "").c_str());
-    clo_writeXmlFile(list, satutil_fuzz::write_scratch("out.xml", "").c_str());
+    clo_writeXmlFile(list, xml.c_str());
   });
+  // Texts without control characters give a well-formed document.
+  bool plain = true;
+  for (size_t i = 0; i < size; ++i)
+    if (data[i] < 0x20 && data[i] != '\t' && data[i] != '\n' && data[i] != '\r') plain = false;
+  if (plain && !well_formed(read_file(xml))) std::abort();
   // A copy of the list, and the values replayed into it.
   satutil_fuzz::survive([&] {
     clo_list *copy = clo_copyList(list);
