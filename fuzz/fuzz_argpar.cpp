@@ -131,9 +131,11 @@ argpar root = {root_options, root_parser, "FILE...", "Fuzzed program.\vThe end."
 // ARGPAR_PASS_ALL.
 std::vector<std::pair<std::string, std::string>> g_entries;
 
+// Positional arguments are recorded with an empty name.
 int capture_parser(int key, char *arg, argpar_state *state) {
   if (key == ARGPAR_KEY_PARAM) g_entries.emplace_back(state->opt_name, arg != nullptr ? arg : "");
-  return key == ARGPAR_KEY_PARAM || key < 0 ? 0 : ARGPAR_ERR_UNKNOWN;
+  if (key == ARGPAR_KEY_ARG) g_entries.emplace_back("", arg != nullptr ? arg : "");
+  return key == ARGPAR_KEY_PARAM || key <= 0 ? 0 : ARGPAR_ERR_UNKNOWN;
 }
 argpar capture = {nullptr, capture_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
 
@@ -188,6 +190,32 @@ bool model_bare_entries(const std::string &text, std::vector<std::pair<std::stri
   return true;
 }
 
+// The items of a command line: after "--" every element is positional; an
+// element with "=" is a name (white space at its start skipped) and a value;
+// any other element is positional, or a switch with the value "1" under
+// ARGPAR_BARE_SWITCHES. False for a parameter-file item.
+bool model_items(const std::vector<std::string> &args, bool bare,
+                 std::vector<std::pair<std::string, std::string>> &items) {
+  bool quoted = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string &arg = args[i].c_str();  // as the C string the parser sees
+    if (quoted) {
+      items.emplace_back("", arg);
+    } else if (arg == "--") {
+      quoted = true;
+    } else if (const size_t equals = arg.find('='); equals != std::string::npos) {
+      size_t start = 0;
+      while (start < equals && (arg[start] == ' ' || (arg[start] >= '\t' && arg[start] <= '\r'))) ++start;
+      const std::string name = arg.substr(start, equals - start);
+      if (name == "parfile") return false;
+      items.emplace_back(name, arg.substr(equals + 1));
+    } else {
+      items.emplace_back(bare ? arg : "", bare ? "1" : arg);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -198,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const unsigned char bits = args[0].empty() ? 0 : static_cast<unsigned char>(args[0][0]);
   const unsigned flags = (bits & 0x6f) | ARGPAR_NO_EXIT;
   args[0] = "prog";
+  const std::vector<std::string> pristine = args;  // the parse splits args in place
   const std::string p = satutil_fuzz::write_scratch("p.par", parts[1]);
   satutil_fuzz::write_scratch("q.par", parts[2]);
 
@@ -219,6 +248,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!returned) std::abort();
 
   const bool bare = (bits & ARGPAR_BARE_SWITCHES) != 0;
+  std::vector<std::pair<std::string, std::string>> expected_items;
+  if (model_items(pristine, bare, expected_items)) {
+    std::vector<std::string> copies = pristine;
+    std::vector<char *> vector;
+    for (std::string &arg : copies) vector.push_back(arg.data());
+    vector.push_back(nullptr);
+    g_entries.clear();
+    argpar_program_version = nullptr;
+    const int item_flags = ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT | (bare ? ARGPAR_BARE_SWITCHES : 0);
+    int rc = argpar_parse_args(&capture, static_cast<int>(copies.size()), vector.data(), item_flags, nullptr, nullptr);
+    argpar_clean(&capture);
+    if (rc != 0 || g_entries != expected_items) std::abort();
+  }
+
   std::vector<std::pair<std::string, std::string>> expected;
   if (bare ? model_bare_entries(parts[1], expected) : model_entries(parts[1], expected)) {
     g_entries.clear();
