@@ -72,7 +72,7 @@ const int registered = [] {
       argpar_clean(&root);
       if (rc != 0 || delivered != kEntries) state.SkipWithError("entries not delivered");
     }
-    state.counters["ns_per_entry"] = benchmark::Counter(kEntries, benchmark::Counter::kIsIterationInvariantRate |
+    state.counters["seconds_per_entry"] = benchmark::Counter(kEntries, benchmark::Counter::kIsIterationInvariantRate |
                                                                       benchmark::Counter::kInvert);
   });
   return 0;

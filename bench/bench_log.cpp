@@ -4,13 +4,17 @@
 // equivalent pattern) and a bare fprintf of the message.
 //
 // Every iteration opens its output, writes the messages and closes it, so
-// the time includes the last flush.
+// the time includes the last flush (into the page cache).
 #include <satutil/olog.h>
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "bench_common.hpp"
@@ -46,10 +50,31 @@ void fprintf_log(const char *path) {
   std::fclose(f);
 }
 
+// After each timed iteration the file is synced and removed, untimed: every
+// iteration then creates a new file and writes into a page cache without a
+// backlog of dirty pages (which would throttle whichever writer runs when
+// write-back catches up) and without the truncation of the last run's pages.
+void sync_and_remove(const char *path) {
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+  unlink(path);
+}
+
 template <void (*Log)(const char *)>
 void add(const char *case_name, const char *impl, const char *path) {
-  bench::add(case_name, impl, [path](benchmark::State &state) {
-    for (auto _ : state) Log(path);
+  const bool on_disk = std::strcmp(path, "/dev/null") != 0;
+  bench::add(case_name, impl, [path, on_disk](benchmark::State &state) {
+    if (on_disk) sync_and_remove(path);
+    for (auto _ : state) {
+      Log(path);
+      if (on_disk) {
+        state.PauseTiming();
+        sync_and_remove(path);
+        state.ResumeTiming();
+      }
+    }
   });
 }
 

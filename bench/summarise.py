@@ -124,12 +124,19 @@ def main(paths):
                 missed += 1
             shown = f"{ratio:.2f}" if ratio is not None else "-"
             print(f"| {case} | {fmt_time(ours) if ours else '-'} | {k} | {fmt_time(v)} | {shown} | {goal} |")
-    if counters:
+    # One table per set of counter names, a row per benchmark.
+    rows = OrderedDict()
+    for name, key, value in counters:
+        rows.setdefault(name, OrderedDict())[key] = value
+    groups = OrderedDict()
+    for name, values in rows.items():
+        groups.setdefault(tuple(values), []).append((name, values))
+    for keys, members in groups.items():
         print()
-        print("| benchmark | counter | median |")
-        print("|---|---|---|")
-        for name, key, value in counters:
-            print(f"| {name} | {key} | {value:.4g} |")
+        print("| benchmark | " + " | ".join(keys) + " |")
+        print("|---" * (len(keys) + 1) + "|")
+        for name, values in sorted(members, key=lambda m: order_key(m[0].rpartition("/")[0])):
+            print(f"| {name} | " + " | ".join(f"{values[k]:.4g}" for k in keys) + " |")
     print(f"\n{missed} goal(s) missed", file=sys.stderr)
 
 
