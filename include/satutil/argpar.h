@@ -189,7 +189,8 @@ SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned 
 /* Parses the parameter file at path alone (no command line); results as
  * argpar_parse_args.
  *
- * Parameter files (here and through "parfile" items): entries are
+ * Parameter files (here and through "parfile" items): without
+ * ARGPAR_BARE_SWITCHES entries are
  * name=value, the name running to the next "=" and the value to the end of
  * the line; a line whose first non-blank character is "#" is a comment that
  * ends at its own line end, so it never takes the next line's entry with it.
