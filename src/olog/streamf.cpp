@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include <stdio_ext.h>
+
 #include "olog/severity.hpp"
 
 static_assert(std::is_standard_layout_v<olog_streamf_config> &&
@@ -35,6 +37,7 @@ enum : uint32_t {
 
 constexpr const char default_time_format[] = "%FT%T%z";
 constexpr size_t unknown_length = SIZE_MAX;  // a text found through a pointer, measured when written
+constexpr size_t builtin_call = SIZE_MAX - 1;  // an early-bound built-in function: it writes into the line
 
 // The pieces of one message are gathered here and reach the stream in one
 // write (an unbuffered stderr would otherwise see one write per piece). It
@@ -49,7 +52,7 @@ struct line {
 // The public state comes first, so that a backend's data points at both.
 struct streamf {
   olog_streamf_state state;
-  size_t *text_lengths; // per piece: length of a literal text, else unknown
+  size_t *text_lengths; // per piece: length of a literal text, builtin_call, else unknown
   line *current;        // the line that a print is assembling, else null
   char *time_text;      // the time of time_second, time_buffer_size bytes
   size_t time_length;   // bytes of time_text that strftime produced
@@ -62,6 +65,11 @@ static_assert(std::is_standard_layout_v<streamf>);
 inline streamf *impl(const olog_backend *backend) noexcept {
   return reinterpret_cast<streamf *>(backend->data);
 }
+
+// A stream with a buffer of its own (fully or line buffered, once it has
+// been written to). An unbuffered one, such as standard error, would see a
+// write per piece: it gets the line gathered here.
+inline bool buffers_itself(FILE *stream) noexcept { return __fbufsize(stream) > 1; }
 
 bool flush(line &l) noexcept {
   const size_t n = l.length;
@@ -92,6 +100,13 @@ int append_number(line &l, unsigned value) noexcept {
 int olog_backend_streamf_func_printf(olog *, olog_backend *backend, uint8_t, va_list args) {
   line &l = *impl(backend)->current;
   const char *format = va_arg(args, const char *);
+  if (buffers_itself(l.stream)) {
+    // The stream's own buffer joins the pieces into one write: what precedes
+    // the message goes there, and the message is formatted straight into it
+    // as fprintf does, without a pass through vsnprintf and a second copy.
+    if (!flush(l)) return 1;
+    return std::vfprintf(l.stream, format, args) < 0 ? 1 : 0;
+  }
   const size_t room = sizeof l.text - l.length;
   va_list copy;
   va_copy(copy, args);
@@ -212,6 +227,7 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
   if (st.pieces == nullptr) return false;
   s->text_lengths = reinterpret_cast<size_t *>(st.pieces + capacity);
   auto push = [s, &st](uint32_t kind, void *target, size_t length = unknown_length) noexcept {
+    if (kind != kind_text && is_builtin(target)) length = builtin_call;
     s->text_lengths[st.piece_count] = length;
     st.pieces[st.piece_count++] = {kind, target};
   };
@@ -399,7 +415,7 @@ extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uin
       if (!append(l, text, known != unknown_length ? known : std::strlen(text))) break;
       continue;
     }
-    if (!is_builtin(target) && !flush(l)) break;
+    if (s->text_lengths[i] != builtin_call && !is_builtin(target) && !flush(l)) break;
     int rc = 0;
     if (kind == kind_message) {
       va_list copy;  // every message piece reads the whole message

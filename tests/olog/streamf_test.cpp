@@ -242,6 +242,33 @@ TEST_F(Streamf, LongTextsAndMessages) {
   EXPECT_EQ(line(2, "m"), text + "2m");
 }
 
+// A line reaches the stream the same whatever the stream's buffering: an
+// unbuffered stream gets it gathered by the backend, a buffered one gathers
+// the pieces in its own buffer (the first line of a stream, before the
+// stream has a buffer, takes the first way), a message longer than the
+// backend's line included.
+TEST_F(Streamf, SameLinesWhateverTheBuffering) {
+  const std::string big(5000, 'b');
+  for (int mode : {_IOFBF, _IOLBF, _IONBF}) {
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::setvbuf(f, nullptr, mode, BUFSIZ), 0);
+    config.stream = f;
+    make("%t [%u] %s|");
+    olog_info(log, "processed %d items\n", 1);
+    olog_error(log, "%s\n", big.c_str());
+    olog_info(log, "processed %d items\n", 3);
+    std::fflush(f);
+    EXPECT_EQ(stream_text(f), "2023-05-02T08:15:00+0000 [INFO] processed 1 items\n|"
+                              "2023-05-02T08:15:00+0000 [ERROR] " + big + "\n|"
+                              "2023-05-02T08:15:00+0000 [INFO] processed 3 items\n|")
+        << mode;
+    olog_destroy(log);
+    log = nullptr;
+    std::fclose(f);
+  }
+}
+
 TEST_F(Streamf, NamesEarlyAndLate) {
   phash *names = phash_create(0);
   char alpha[] = "alpha";
