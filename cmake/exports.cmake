@@ -12,7 +12,9 @@ function(satutil_write_version_script out)
       if(line MATCHES "#[ \t]*define")
         continue()
       endif()
-      if(line MATCHES "\\(\\*[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\)")
+      # A pointer variable names itself in "(*name)" before any other parenthesis;
+      # a function's pointer parameters come after its own name's.
+      if(line MATCHES "^[^\\(]*\\(\\*[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\)")
         list(APPEND names ${CMAKE_MATCH_1})
       elseif(line MATCHES "([A-Za-z_][A-Za-z0-9_]*)[ \t]*[\\(\\[;=]")
         list(APPEND names ${CMAKE_MATCH_1})

@@ -16,13 +16,17 @@ using satutil_test::run_captured;
 
 namespace {
 
-// The line of src/arrays/<unit> on which `name(` is defined: the line the
-// failure message must carry.
+// The line of src/arrays/<unit> that makes the request in `name`'s body (the
+// first line naming the request site at or after the definition): the line
+// the failure message must carry.
 int line_of(const std::string &unit, const std::string &name) {
   std::ifstream in(std::string(SATUTIL_TEST_DATA_DIR) + "/../../src/arrays/" + unit);
   std::string text;
-  for (int line = 1; std::getline(in, text); ++line)
-    if (text.find("*" + name + "(") != std::string::npos) return line;
+  bool inside = false;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (text.find("*" + name + "(") != std::string::npos) inside = true;
+    if (inside && text.find("SATUTIL_ARRAYS_SITE") != std::string::npos) return line;
+  }
   ADD_FAILURE() << name << " not found in " << unit;
   return -1;
 }
