@@ -22,7 +22,8 @@ struct Rows {
   std::vector<argpar_option> rows;
 
   explicit Rows(const char *record) {
-    for (int i = 0; i < kRowsPerRecord; ++i) names.push_back(std::string(record) + "_opt" + std::to_string(i));
+    for (int i = 0; i < kRowsPerRecord; ++i)
+      names.push_back(std::string(record) + "_opt" + std::to_string(i));
     for (int i = 0; i < kRowsPerRecord; ++i) {
       const int flags = i % 3 == 1 ? ARGPAR_OPT_INT : i % 3 == 2 ? ARGPAR_OPT_DBL : 0;
       rows.push_back({names[i].c_str(), 1000 + i, nullptr, flags, "an option", 0});
@@ -62,18 +63,22 @@ const int registered = [] {
   bench::add("argpar_parse_file", "satutil", [](benchmark::State &state) {
     write_file_once();
     static Rows root_rows("root"), first_rows("first"), second_rows("second");
-    argpar first{first_rows.rows.data(), count_options, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
-    argpar second{second_rows.rows.data(), count_options, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
-    const argpar_child children[] = {{&first, 0, nullptr, 0}, {&second, 0, nullptr, 0}, {nullptr, 0, nullptr, 0}};
-    argpar root{root_rows.rows.data(), count_options, nullptr, nullptr, children, nullptr, 0, nullptr};
+    argpar first{
+        first_rows.rows.data(), count_options, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+    argpar second{
+        second_rows.rows.data(), count_options, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+    const argpar_child children[] = {
+        {&first, 0, nullptr, 0}, {&second, 0, nullptr, 0}, {nullptr, 0, nullptr, 0}};
+    argpar root{
+        root_rows.rows.data(), count_options, nullptr, nullptr, children, nullptr, 0, nullptr};
     for (auto _ : state) {
       delivered = 0;
       const int rc = argpar_parse_file(&root, kFile, ARGPAR_NO_EXIT, nullptr);
       argpar_clean(&root);
       if (rc != 0 || delivered != kEntries) state.SkipWithError("entries not delivered");
     }
-    state.counters["seconds_per_entry"] = benchmark::Counter(kEntries, benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+    state.counters["seconds_per_entry"] = benchmark::Counter(
+        kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   });
   return 0;
 }();

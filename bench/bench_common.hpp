@@ -94,12 +94,17 @@ extern "C" void free(void *p) {
 
 namespace bench {
 
-inline std::string name(const std::string &case_name, const char *impl) { return case_name + "/" + impl; }
+inline std::string name(const std::string &case_name, const char *impl) {
+  return case_name + "/" + impl;
+}
 
 // A case timed by the framework's clock.
 template <class F>
-benchmark::internal::Benchmark *add(const std::string &case_name, const char *impl, F f, double min_time = 0.05) {
-  return benchmark::RegisterBenchmark(name(case_name, impl).c_str(), f)->MinTime(min_time)->UseRealTime();
+benchmark::internal::Benchmark *add(const std::string &case_name, const char *impl, F f,
+                                    double min_time = 0.05) {
+  return benchmark::RegisterBenchmark(name(case_name, impl).c_str(), f)
+      ->MinTime(min_time)
+      ->UseRealTime();
 }
 
 // A case that times only part of each iteration itself (set-up and
@@ -110,7 +115,9 @@ benchmark::internal::Benchmark *add_manual(const std::string &case_name, const c
   auto body = [f](benchmark::State &state) mutable {
     for (auto _ : state) state.SetIterationTime(f(state));
   };
-  return benchmark::RegisterBenchmark(name(case_name, impl).c_str(), body)->UseManualTime()->MinTime(min_time);
+  return benchmark::RegisterBenchmark(name(case_name, impl).c_str(), body)
+      ->UseManualTime()
+      ->MinTime(min_time);
 }
 
 // Seconds taken by f().

@@ -86,7 +86,9 @@ const Keys &keys_for(bool random, std::size_t n) {
 // set(i) stores key i with its value; get(s) looks a key up and returns
 // something non-null when found; walk() visits every entry once.
 
-void *value_of(std::size_t i) { return reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1)); }
+void *value_of(std::size_t i) {
+  return reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1));
+}
 
 struct Phash {
   static constexpr const char *name = "satutil";
@@ -102,7 +104,8 @@ struct Phash {
     const char *key;
     void *value;
     phash_rewind(h);
-    while (phash_next(h, &key, &value) == 0) sum += static_cast<unsigned char>(key[0]) + reinterpret_cast<std::uintptr_t>(value);
+    while (phash_next(h, &key, &value) == 0)
+      sum += static_cast<unsigned char>(key[0]) + reinterpret_cast<std::uintptr_t>(value);
     return sum;
   }
 };
@@ -120,7 +123,8 @@ struct Shash {
     std::uintptr_t sum = 0;
     const char *key, *value;
     shash_rewind(h);
-    while (shash_next(h, &key, &value) == 0) sum += static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(value[0]);
+    while (shash_next(h, &key, &value) == 0)
+      sum += static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(value[0]);
     return sum;
   }
 };
@@ -128,7 +132,9 @@ struct Shash {
 // The maps, with void* or std::string values. What a walk adds up and what
 // a lookup hands back mirror the library's tables.
 inline std::uintptr_t mark(void *value) { return reinterpret_cast<std::uintptr_t>(value); }
-inline std::uintptr_t mark(const std::string &value) { return static_cast<unsigned char>(value[0]); }
+inline std::uintptr_t mark(const std::string &value) {
+  return static_cast<unsigned char>(value[0]);
+}
 inline const void *found(void *value) { return value; }
 inline const void *found(const std::string &value) { return value.c_str(); }
 
@@ -208,8 +214,11 @@ void register_table(const char *table, bool random, std::size_t n) {
     });
     benchmark::DoNotOptimize(t.get());
     using C = benchmark::Counter;
-    const std::pair<const char *, double> times[] = {
-        {"time:insert", insert}, {"time:hit", hit}, {"time:miss", miss}, {"time:walk", walk}, {"time:erase", erase}};
+    const std::pair<const char *, double> times[] = {{"time:insert", insert},
+                                                     {"time:hit", hit},
+                                                     {"time:miss", miss},
+                                                     {"time:walk", walk},
+                                                     {"time:erase", erase}};
     for (const auto &[name, seconds] : times) {
       auto it = state.counters.find(name);
       const double before = it == state.counters.end() ? 0.0 : it->second.value;
@@ -221,10 +230,15 @@ void register_table(const char *table, bool random, std::size_t n) {
     auto f = figures.find({random, n});
     if (f == figures.end()) {
       t.reset();
-      f = figures.emplace(std::make_pair(random, n), bench_alloc::measure([&] { t = filled<Impl>(k); })).first;
+      f = figures
+              .emplace(std::make_pair(random, n),
+                       bench_alloc::measure([&] { t = filled<Impl>(k); }))
+              .first;
     }
-    state.counters["allocs_per_entry"] = static_cast<double>(f->second.calls) / static_cast<double>(n);
-    state.counters["bytes_per_entry"] = static_cast<double>(f->second.peak) / static_cast<double>(n);
+    state.counters["allocs_per_entry"] =
+        static_cast<double>(f->second.calls) / static_cast<double>(n);
+    state.counters["bytes_per_entry"] =
+        static_cast<double>(f->second.peak) / static_cast<double>(n);
     return insert + hit + miss + walk + erase;
   });
 }

@@ -69,7 +69,8 @@ double geographiclib(const Pair &p) {
 double from_antipode(const Pair &p) {
   const double r = kPi / 180.0;
   const double la1 = p.lat1 * r, lo1 = p.lon1 * r, la2 = -p.lat2 * r, lo2 = (p.lon2 + 180.0) * r;
-  const double c = std::sin(la1) * std::sin(la2) + std::cos(la1) * std::cos(la2) * std::cos(lo1 - lo2);
+  const double c =
+      std::sin(la1) * std::sin(la2) + std::cos(la1) * std::cos(la2) * std::cos(lo1 - lo2);
   return std::acos(std::clamp(c, -1.0, 1.0)) / r;
 }
 
@@ -109,8 +110,10 @@ void run(benchmark::State &state, bool short_ones, bool report) {
 const int registered = [] {
   for (bool short_ones : {false, true}) {
     const char *c = short_ones ? "geo_short" : "geo_random";
-    bench::add(c, "satutil", [short_ones](benchmark::State &s) { run<vincenty>(s, short_ones, true); });
-    bench::add(c, "geographiclib", [short_ones](benchmark::State &s) { run<geographiclib>(s, short_ones, false); });
+    bench::add(c, "satutil",
+               [short_ones](benchmark::State &s) { run<vincenty>(s, short_ones, true); });
+    bench::add(c, "geographiclib",
+               [short_ones](benchmark::State &s) { run<geographiclib>(s, short_ones, false); });
   }
   return 0;
 }();

@@ -71,10 +71,16 @@ po::options_description boost_declare() {
   for (int i = 0; i < kOptions; ++i) {
     switch (i % 3) {
       case 0:
-        add(k[i].c_str(), po::value<std::vector<std::string>>()->default_value({"none"}, "none"), "an input granule");
+        add(k[i].c_str(), po::value<std::vector<std::string>>()->default_value({"none"}, "none"),
+            "an input granule");
         break;
-      case 1: add(k[i].c_str(), po::value<std::vector<int>>()->default_value({0}, "0"), "a count"); break;
-      default: add(k[i].c_str(), po::value<std::vector<double>>()->default_value({0.0}, "0.0"), "a threshold"); break;
+      case 1:
+        add(k[i].c_str(), po::value<std::vector<int>>()->default_value({0}, "0"), "a count");
+        break;
+      default:
+        add(k[i].c_str(), po::value<std::vector<double>>()->default_value({0.0}, "0.0"),
+            "a threshold");
+        break;
     }
   }
   return desc;

@@ -15,7 +15,9 @@
 
 namespace {
 
-void *value_of(std::size_t i) { return reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1)); }
+void *value_of(std::size_t i) {
+  return reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1));
+}
 
 void register_pqueue(std::size_t n) {
   auto priorities = [n] {
@@ -53,7 +55,8 @@ void register_pqueue(std::size_t n) {
 
 const int registered = [] {
   // The push walks a sorted list: the curve over N shows its cost.
-  for (std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{10000}}) register_pqueue(n);
+  for (std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{10000}})
+    register_pqueue(n);
   return 0;
 }();
 

@@ -50,7 +50,8 @@ void write_table_once() {
   if (written) return;
   struct stat st;
   constexpr off_t kSize = off_t{kRows} * (kColumns * 26 + 1);
-  if (stat(kFile, &st) != 0 || st.st_size != kSize) r8mat_write(kFile, kColumns, kRows, source_values().data());
+  if (stat(kFile, &st) != 0 || st.st_size != kSize)
+    r8mat_write(kFile, kColumns, kRows, source_values().data());
   const int fd = open(kFile, O_RDONLY);
   if (fd >= 0) {
     fsync(fd);
@@ -137,7 +138,8 @@ struct FgetsReader {
       bool ok = true;
       for (int i = 0; i < m && ok; ++i) ok = parse(p, stop, &row[static_cast<std::size_t>(i)]);
       if (!ok) continue;
-      for (int i = 0; i < m; ++i) table[static_cast<std::size_t>(i) * n + j] = row[static_cast<std::size_t>(i)];
+      for (int i = 0; i < m; ++i)
+        table[static_cast<std::size_t>(i) * n + j] = row[static_cast<std::size_t>(i)];
       ++j;
     }
     std::fclose(f);
@@ -250,8 +252,9 @@ void register_impl() {
       benchmark::DoNotOptimize(t);
       Impl::release(t);
     }
-    state.counters["MB_per_s"] = benchmark::Counter(
-        static_cast<double>(kRows) * (kColumns * 26 + 1) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB_per_s"] =
+        benchmark::Counter(static_cast<double>(kRows) * (kColumns * 26 + 1) / 1e6,
+                           benchmark::Counter::kIsIterationInvariantRate);
   });
 }
 

@@ -40,11 +40,8 @@ static int geo_parser(int key, char *arg, argpar_state *state) {
       }
       geo->lat = state->value_dbl;
       return 0;
-    case 'I':
-      geo->interp = arg;
-      return 0;
-    default:
-      return ARGPAR_ERR_UNKNOWN;
+    case 'I': geo->interp = arg; return 0;
+    default: return ARGPAR_ERR_UNKNOWN;
   }
 }
 
@@ -68,10 +65,8 @@ static int cal_parser(int key, char *arg, argpar_state *state) {
         return ARGPAR_ERR_USAGE;
       }
       return 0;
-    case ARGPAR_KEY_FINI:
-      return 0;
-    default:
-      return ARGPAR_ERR_UNKNOWN;
+    case ARGPAR_KEY_FINI: return 0;
+    default: return ARGPAR_ERR_UNKNOWN;
   }
 }
 
@@ -88,9 +83,7 @@ static int app_parser(int key, char *arg, argpar_state *state) {
       state->child_inputs[0] = &app->geo;
       state->child_inputs[1] = &app->cal;
       return 0;
-    case 'i':
-      app->infile = arg;
-      return 0;
+    case 'i': app->infile = arg; return 0;
     case ARGPAR_KEY_ARG:
       printf("positional argument %d: %s\n", state->arg_num, arg);
       app->positional++;
@@ -101,21 +94,22 @@ static int app_parser(int key, char *arg, argpar_state *state) {
         return ARGPAR_ERR_USAGE;
       }
       return 0;
-    default:
-      return ARGPAR_ERR_UNKNOWN;
+    default: return ARGPAR_ERR_UNKNOWN;
   }
 }
 
-static const argpar_option app_options[] = {
-    {"infile", 'i', "FILE", 0, "input granule", 0},
-    {0}};
+static const argpar_option app_options[] = {{"infile", 'i', "FILE", 0, "input granule", 0}, {0}};
 static const argpar_child app_children[] = {
-    {&geo_argpar, 0, "Geolocation options:", 1},
-    {&cal_argpar, 0, "Calibration options:", 2},
-    {0}};
-static argpar app_argpar = {app_options, app_parser, "[-- EXTRA...]",
-                            "Processes one granule.\vParameters may also come from files named by parfile=FILE.",
-                            app_children, NULL, 0, NULL};
+    {&geo_argpar, 0, "Geolocation options:", 1}, {&cal_argpar, 0, "Calibration options:", 2}, {0}};
+static argpar app_argpar = {
+    app_options,
+    app_parser,
+    "[-- EXTRA...]",
+    "Processes one granule.\vParameters may also come from files named by parfile=FILE.",
+    app_children,
+    NULL,
+    0,
+    NULL};
 
 int main(int argc, char **argv) {
   struct app_config app = {NULL, {0.0, "nearest"}, {NULL}, 0};

@@ -66,8 +66,9 @@ Track read_track(const std::string &path, int lat_col, int lon_col, bool verbose
   int n = table_row_count(path.c_str());
   if (n < 0) fail("track_resample: %s cannot be read\n", path);
   if (lat_col < 1 || lat_col > m || lon_col < 1 || lon_col > m || lat_col == lon_col)
-    fail("track_resample: %s\n", "lat_col and lon_col must be two different columns between 1 and " +
-                                     std::to_string(m) + " (the file's column count)");
+    fail("track_resample: %s\n",
+         "lat_col and lon_col must be two different columns between 1 and " + std::to_string(m) +
+             " (the file's column count)");
   if (n < 2) fail("track_resample: %s holds fewer than two points\n", path);
   double *table = table_read_r8(path.c_str(), m, n);
   if (table == nullptr) fail("track_resample: %s cannot be read\n", path);
@@ -91,12 +92,15 @@ Track read_track(const std::string &path, int lat_col, int lon_col, bool verbose
   }
   table_free_r8(table);
   if (dropped > 0 && verbose)
-    olog_info(nullptr, "dropped %d repeated point%s (zero-length segments)\n", dropped, dropped == 1 ? "" : "s");
+    olog_info(nullptr, "dropped %d repeated point%s (zero-length segments)\n", dropped,
+              dropped == 1 ? "" : "s");
   if (track.lat.size() < 2) fail("track_resample: %s holds fewer than two distinct points\n", path);
   return track;
 }
 
-std::vector<float> to_float(const std::vector<double> &v) { return std::vector<float>(v.begin(), v.end()); }
+std::vector<float> to_float(const std::vector<double> &v) {
+  return std::vector<float>(v.begin(), v.end());
+}
 
 }  // namespace
 
@@ -108,8 +112,10 @@ int main(int argc, char **argv) {
   clo_addOption(list, "ifile", CLO_DT_IFILE, nullptr, "input track table");
   clo_addOption(list, "ofile", CLO_DT_OFILE, "track_resampled.txt", "output table");
   clo_addOption(list, "resolution", CLO_DT_STRING, "1km", kResolutionHelp);
-  clo_addOption(list, "lat_col", CLO_DT_INT, "1", "column of the latitudes (degrees), counted from 1");
-  clo_addOption(list, "lon_col", CLO_DT_INT, "2", "column of the longitudes (degrees), counted from 1");
+  clo_addOption(list, "lat_col", CLO_DT_INT, "1",
+                "column of the latitudes (degrees), counted from 1");
+  clo_addOption(list, "lon_col", CLO_DT_INT, "2",
+                "column of the longitudes (degrees), counted from 1");
   clo_addOption(list, "verbose", CLO_DT_BOOLEAN, "false", "print what is done");
   if (argc == 1) {
     clo_printUsage(list);
@@ -127,18 +133,21 @@ int main(int argc, char **argv) {
   if (!(spacing > 0) || spacing == -32767.0)
     fail("track_resample: resolution=%s is not a spacing\n", resolution_text);
 
-  Track track = read_track(ifile, clo_getInt(list, "lat_col"), clo_getInt(list, "lon_col"), verbose);
+  Track track =
+      read_track(ifile, clo_getInt(list, "lat_col"), clo_getInt(list, "lon_col"), verbose);
   const size_t n = track.lat.size();
   if (verbose) olog_info(nullptr, "read %zu points from %s\n", n, ifile.c_str());
 
   std::vector<double> along(n, 0.0);
   for (size_t j = 1; j < n; ++j)
-    along[j] = along[j - 1] + vincenty_distance(track.lat[j - 1], track.lon[j - 1], track.lat[j], track.lon[j]);
+    along[j] = along[j - 1] +
+               vincenty_distance(track.lat[j - 1], track.lon[j - 1], track.lat[j], track.lon[j]);
   const double length = along.back();
 
   const size_t out_n = static_cast<size_t>(std::floor(length / spacing)) + 1;
   std::vector<float> query(out_n);
-  for (size_t k = 0; k < out_n; ++k) query[k] = static_cast<float>(static_cast<double>(k) * spacing);
+  for (size_t k = 0; k < out_n; ++k)
+    query[k] = static_cast<float>(static_cast<double>(k) * spacing);
   const std::vector<float> xa = to_float(along);
 
   const size_t out_m = 3 + track.extra.size();
@@ -157,8 +166,8 @@ int main(int argc, char **argv) {
 
   r8mat_write(ofile, static_cast<int>(out_m), static_cast<int>(out_n), out.data());
   if (verbose) olog_info(nullptr, "wrote %s\n", ofile.c_str());
-  std::printf("track_resample: %zu points in, %zu points out, track length %s, spacing %s\n", n, out_n,
-              resolution2str(length), resolution2string(spacing).c_str());
+  std::printf("track_resample: %zu points in, %zu points out, track length %s, spacing %s\n", n,
+              out_n, resolution2str(length), resolution2string(spacing).c_str());
   clo_deleteList(list);
   olog_destroy_default();
   return 0;

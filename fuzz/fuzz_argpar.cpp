@@ -21,7 +21,15 @@
 
 namespace {
 
-enum Key { kCount = 'c', kRatio = 'r', kName = 'n', kList = 'l', kFail = 'f', kChildOpt = 1000, kGrandOpt };
+enum Key {
+  kCount = 'c',
+  kRatio = 'r',
+  kName = 'n',
+  kList = 'l',
+  kFail = 'f',
+  kChildOpt = 1000,
+  kGrandOpt
+};
 
 int take_list(char *value) {
   if (value == nullptr) return 0;
@@ -36,50 +44,43 @@ int take_list(char *value) {
 // What every option delivery must hand over: the value both as the argument
 // and in the state, the names, and a conversion for the flags that ask one.
 void check_option(char *arg, const argpar_state *state, bool wants_int, bool wants_dbl) {
-  if (arg == nullptr || state->value != arg || state->opt_name == nullptr || state->opt_given == nullptr) std::abort();
-  if (wants_int == (state->value_int_errno == 1) || wants_dbl == (state->value_dbl_errno == 1)) std::abort();
+  if (arg == nullptr || state->value != arg || state->opt_name == nullptr ||
+      state->opt_given == nullptr)
+    std::abort();
+  if (wants_int == (state->value_int_errno == 1) || wants_dbl == (state->value_dbl_errno == 1))
+    std::abort();
 }
 
 int root_parser(int key, char *arg, argpar_state *state) {
   switch (key) {
-    case kCount:
-      check_option(arg, state, true, false);
-      break;
-    case kRatio:
-      check_option(arg, state, std::strcmp(state->opt_name, "both") == 0, true);
-      break;
+    case kCount: check_option(arg, state, true, false); break;
+    case kRatio: check_option(arg, state, std::strcmp(state->opt_name, "both") == 0, true); break;
     case kName:
     case kList:
-    case kFail:
-      check_option(arg, state, false, false);
-      break;
-    default:
-      break;
+    case kFail: check_option(arg, state, false, false); break;
+    default: break;
   }
   switch (key) {
     case ARGPAR_KEY_INIT:
       state->name = "prog";
       if (state->child_inputs != nullptr) state->child_inputs[0] = state->input;
       return 0;
-    case ARGPAR_KEY_ARG:
-      return state->arg_num < 3 ? 0 : ARGPAR_ERR_UNKNOWN;
+    case ARGPAR_KEY_ARG: return state->arg_num < 3 ? 0 : ARGPAR_ERR_UNKNOWN;
     case kCount:
     case kRatio:
-    case kName:
-      return 0;
-    case kList:
-      return take_list(arg);
+    case kName: return 0;
+    case kList: return take_list(arg);
     case kFail:
       // A callback's own error code ends the parse and comes back as is.
       return arg != nullptr && arg[0] == 'u' ? ARGPAR_ERR_USAGE : 7;
-    default:
-      return ARGPAR_ERR_UNKNOWN;
+    default: return ARGPAR_ERR_UNKNOWN;
   }
 }
 
 int child_parser(int key, char *arg, argpar_state *state) {
   if (key == ARGPAR_KEY_PARAM) {
-    if (state->opt_name == nullptr || state->opt_given != nullptr || state->value != arg) std::abort();
+    if (state->opt_name == nullptr || state->opt_given != nullptr || state->value != arg)
+      std::abort();
     return 0;
   }
   if (key == kChildOpt) return take_list(arg);
@@ -97,10 +98,12 @@ const argpar_child child_children[] = {{&grand, 0, nullptr, 0}, {nullptr, 0, nul
 const argpar_option child_options[] = {
     {nullptr, 0, nullptr, 0, "Child options:", 2},
     {"child", kChildOpt, "LIST", 0, "a list", 0},
-    {"count", kChildOpt, nullptr, ARGPAR_OPT_INT | ARGPAR_OPT_CHILD_ONLY, "shadowed by the root's", 0},
+    {"count", kChildOpt, nullptr, ARGPAR_OPT_INT | ARGPAR_OPT_CHILD_ONLY, "shadowed by the root's",
+     0},
     {"root_only", kChildOpt, nullptr, ARGPAR_OPT_ROOT_ONLY, "never matched here", 0},
     {nullptr, 0, nullptr, 0, nullptr, 0}};
-argpar child = {child_options, child_parser, "CHILD", "child\vchild after", child_children, nullptr, 0, nullptr};
+argpar child = {child_options,  child_parser, "CHILD", "child\vchild after",
+                child_children, nullptr,      0,       nullptr};
 
 const argpar_option root_options[] = {
     {"count", kCount, nullptr, ARGPAR_OPT_INT, "number of items", 0},
@@ -124,8 +127,8 @@ const argpar_option root_options[] = {
     {"fail", kFail, nullptr, 0, "fails", -1},
     {nullptr, 0, nullptr, 0, nullptr, 0}};
 const argpar_child root_children[] = {{&child, 0, "Child:", 2}, {nullptr, 0, nullptr, 0}};
-argpar root = {root_options, root_parser, "FILE...", "Fuzzed program.\vThe end.", root_children, nullptr, 0,
-               nullptr};
+argpar root = {root_options,  root_parser, "FILE...", "Fuzzed program.\vThe end.",
+               root_children, nullptr,     0,         nullptr};
 
 // Every entry of a parameter file, as a record without rows sees it under
 // ARGPAR_PASS_ALL.
@@ -152,7 +155,8 @@ std::string trim_entry(const std::string &text) {
 // after white space) skipped to its line end, so that it cannot take the
 // next line's name with it. False when the model does not apply (NUL bytes,
 // includes).
-bool model_entries(const std::string &text, std::vector<std::pair<std::string, std::string>> &entries) {
+bool model_entries(const std::string &text,
+                   std::vector<std::pair<std::string, std::string>> &entries) {
   if (text.find('\0') != std::string::npos) return false;
   size_t at = 0;
   for (;;) {
@@ -178,12 +182,15 @@ bool model_entries(const std::string &text, std::vector<std::pair<std::string, s
 
 // The same under ARGPAR_BARE_SWITCHES: line by line, a line without "=" is
 // a name with the value "1".
-bool model_bare_entries(const std::string &text, std::vector<std::pair<std::string, std::string>> &entries) {
+bool model_bare_entries(const std::string &text,
+                        std::vector<std::pair<std::string, std::string>> &entries) {
   if (text.find('\0') != std::string::npos) return false;
-  for (const std::string &line : satutil_fuzz::split(reinterpret_cast<const uint8_t *>(text.data()), text.size(), '\n')) {
+  for (const std::string &line :
+       satutil_fuzz::split(reinterpret_cast<const uint8_t *>(text.data()), text.size(), '\n')) {
     const size_t equals = line.find('=');
     const std::string name = trim_entry(line.substr(0, equals));
-    const std::string value = equals == std::string::npos ? "1" : trim_entry(line.substr(equals + 1));
+    const std::string value =
+        equals == std::string::npos ? "1" : trim_entry(line.substr(equals + 1));
     if (name == "parfile") return false;
     if (!name.empty() && name[0] != '#') entries.emplace_back(name, value);
   }
@@ -205,7 +212,8 @@ bool model_items(const std::vector<std::string> &args, bool bare,
       quoted = true;
     } else if (const size_t equals = arg.find('='); equals != std::string::npos) {
       size_t start = 0;
-      while (start < equals && (arg[start] == ' ' || (arg[start] >= '\t' && arg[start] <= '\r'))) ++start;
+      while (start < equals && (arg[start] == ' ' || (arg[start] >= '\t' && arg[start] <= '\r')))
+        ++start;
       const std::string name = arg.substr(start, equals - start);
       if (name == "parfile") return false;
       items.emplace_back(name, arg.substr(equals + 1));
@@ -221,8 +229,8 @@ bool model_items(const std::vector<std::string> &args, bool bare,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::string> parts = satutil_fuzz::split(data, size, '\0');
   parts.resize(3);
-  std::vector<std::string> args = satutil_fuzz::split(reinterpret_cast<const uint8_t *>(parts[0].data()),
-                                                      parts[0].size(), '\n');
+  std::vector<std::string> args = satutil_fuzz::split(
+      reinterpret_cast<const uint8_t *>(parts[0].data()), parts[0].size(), '\n');
   const unsigned char bits = args[0].empty() ? 0 : static_cast<unsigned char>(args[0][0]);
   const unsigned flags = (bits & 0x6f) | ARGPAR_NO_EXIT;
   args[0] = "prog";
@@ -239,8 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int end_index = 0;
   // Nothing here may end the program: a survive() that fails is a finding.
   bool returned = satutil_fuzz::survive([&] {
-    argpar_parse_args(&root, static_cast<int>(args.size()), argv.data(), flags, (bits & 0x10) != 0 ? &end_index : nullptr,
-                      nullptr);
+    argpar_parse_args(&root, static_cast<int>(args.size()), argv.data(), flags,
+                      (bits & 0x10) != 0 ? &end_index : nullptr, nullptr);
     argpar_clean(&root);
     argpar_parse_file(&root, p.c_str(), static_cast<int>(flags), nullptr);
     argpar_clean(&root);
@@ -256,8 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vector.push_back(nullptr);
     g_entries.clear();
     argpar_program_version = nullptr;
-    const int item_flags = ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT | (bare ? ARGPAR_BARE_SWITCHES : 0);
-    int rc = argpar_parse_args(&capture, static_cast<int>(copies.size()), vector.data(), item_flags, nullptr, nullptr);
+    const int item_flags =
+        ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT | (bare ? ARGPAR_BARE_SWITCHES : 0);
+    int rc = argpar_parse_args(&capture, static_cast<int>(copies.size()), vector.data(), item_flags,
+                               nullptr, nullptr);
     argpar_clean(&capture);
     if (rc != 0 || g_entries != expected_items) std::abort();
   }
@@ -266,7 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (bare ? model_bare_entries(parts[1], expected) : model_entries(parts[1], expected)) {
     g_entries.clear();
     argpar_program_version = nullptr;
-    const int model_flags = ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT | (bare ? ARGPAR_BARE_SWITCHES : 0);
+    const int model_flags =
+        ARGPAR_NO_HELP | ARGPAR_PASS_ALL | ARGPAR_NO_EXIT | (bare ? ARGPAR_BARE_SWITCHES : 0);
     int rc = argpar_parse_file(&capture, p.c_str(), model_flags, nullptr);
     argpar_clean(&capture);
     if (rc != 0 || g_entries != expected) std::abort();

@@ -33,8 +33,7 @@ char *filter(int key, const char *text, void *) {
       std::string out = "[" + std::string(text != nullptr ? text : "extra") + "]";
       return strdup(out.c_str());
     }
-    default:
-      return const_cast<char *>(text);
+    default: return const_cast<char *>(text);
   }
 }
 
@@ -62,7 +61,8 @@ struct Tree {
 };
 
 std::vector<std::string> fields(const std::string &line, size_t n) {
-  std::vector<std::string> out = satutil_fuzz::split(reinterpret_cast<const uint8_t *>(line.data()), line.size(), '|');
+  std::vector<std::string> out =
+      satutil_fuzz::split(reinterpret_cast<const uint8_t *>(line.data()), line.size(), '|');
   out.resize(n, "~");
   return out;
 }
@@ -76,7 +76,9 @@ bool fits_in_80(const char *text, size_t size) {
   return true;
 }
 
-int number(const std::string &field, int base) { return static_cast<int>(std::strtol(field.c_str(), nullptr, base)); }
+int number(const std::string &field, int base) {
+  return static_cast<int>(std::strtol(field.c_str(), nullptr, base));
+}
 
 }  // namespace
 
@@ -103,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<std::string> f = fields(lines[i], 6);
     if (f[0] == "child" || (f[0] == "grand" && last_child >= 0)) {
       int parent = f[0] == "child" ? 0 : last_child;
-      pending.push_back({tree.text(f[3]), tree.text(f[4]), tree.text(f[1]), number(f[2], 10), parent, {}});
+      pending.push_back(
+          {tree.text(f[3]), tree.text(f[4]), tree.text(f[1]), number(f[2], 10), parent, {}});
       if (f[0] == "child") last_child = static_cast<int>(pending.size()) - 1;
       continue;
     }
@@ -111,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *doc = tree.text(f[4]);
     if (name == nullptr && doc == nullptr) continue;  // that would end the rows
     const char *arg = tree.text(f[2]);
-    if ((name != nullptr && std::strlen(name) > 12) || (arg != nullptr && std::strlen(arg) > 8)) short_names = false;
-    pending.back().rows.push_back({name, number(f[1], 10), arg, number(f[3], 16), doc, number(f[5], 10)});
+    if ((name != nullptr && std::strlen(name) > 12) || (arg != nullptr && std::strlen(arg) > 8))
+      short_names = false;
+    pending.back().rows.push_back(
+        {name, number(f[1], 10), arg, number(f[3], 16), doc, number(f[5], 10)});
   }
 
   tree.records.resize(pending.size());
@@ -129,8 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       tree.children.back().push_back({nullptr, 0, nullptr, 0});
       children = tree.children.back().data();
     }
-    tree.records[r] = {tree.rows.back().data(), nullptr, pending[r].args_doc, pending[r].doc, children,
-                       help_filter, 0, nullptr};
+    tree.records[r] = {tree.rows.back().data(),
+                       nullptr,
+                       pending[r].args_doc,
+                       pending[r].doc,
+                       children,
+                       help_filter,
+                       0,
+                       nullptr};
   }
 
   const char *name = tree.text(head[0]);

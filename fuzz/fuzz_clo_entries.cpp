@@ -11,8 +11,8 @@
 #include <satutil/clo.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,7 +42,8 @@ clo_list *make_list(const char *help) {
   clo_addOption(list, "f", CLO_DT_FLOAT, "0.5", "floats");
   clo_addOption(list, "d", CLO_DT_DOUBLE, nullptr, nullptr);
   clo_addOption(list, "s", CLO_DT_STRING, "x", help);
-  clo_addOption(list, "in", CLO_DT_IFILE, nullptr, "input file\n   hdf: the default\n   txt: plain text");
+  clo_addOption(list, "in", CLO_DT_IFILE, nullptr,
+                "input file\n   hdf: the default\n   txt: plain text");
   clo_addOption(list, "out", CLO_DT_OFILE, nullptr, "output file");
   clo_addOption(list, "hs", CLO_DT_HELPSTRING, nullptr, help);
   clo_addAlias(list, "b", "switch");

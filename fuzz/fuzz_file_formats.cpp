@@ -33,18 +33,22 @@ std::string trim(const std::string &text) {
 // the first ":" and something after it. False when the file ends the program
 // (a record that is not one).
 bool model_table(const std::string &file, std::vector<Format> &formats) {
-  for (const std::string &raw : satutil_fuzz::split(reinterpret_cast<const uint8_t *>(file.data()), file.size(), '\n')) {
+  for (const std::string &raw :
+       satutil_fuzz::split(reinterpret_cast<const uint8_t *>(file.data()), file.size(), '\n')) {
     const std::string line = trim(raw);
     if (line.empty() || line[0] == '#') continue;
     char *end = nullptr;
     errno = 0;
     const long number = std::strtol(line.c_str(), &end, 10);
-    if (end == line.c_str() || errno == ERANGE || number < INT_MIN || number > INT_MAX || *end != ':') return false;
+    if (end == line.c_str() || errno == ERANGE || number < INT_MIN || number > INT_MAX ||
+        *end != ':')
+      return false;
     const size_t first = static_cast<size_t>(end - line.c_str());
     if (trim(line.substr(first + 1)).empty()) return false;
     const size_t second = line.find(':', first + 1);
     if (second == std::string::npos) return false;
-    formats.push_back({trim(line.substr(0, first)), trim(line.substr(first + 1, second - first - 1)),
+    formats.push_back({trim(line.substr(0, first)),
+                       trim(line.substr(first + 1, second - first - 1)),
                        trim(line.substr(second + 1))});
   }
   return true;
@@ -76,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool modelled = parts.size() <= 2;
   std::vector<Format> formats;
   const bool valid = model_table(parts[0], formats);
-  const bool loaded = satutil_fuzz::survive([] { readFileFormats(); });  // a bad record ends the program
+  const bool loaded =
+      satutil_fuzz::survive([] { readFileFormats(); });  // a bad record ends the program
   if (modelled && loaded != valid) std::abort();
   if (!loaded) return 0;
 
@@ -89,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const char *name = getFileFormatName(k.c_str());
       const char *extension = getFileFormatExtension(k.c_str());
       if ((index < 0) != (name == nullptr) || (index < 0) != (extension == nullptr)) std::abort();
-      if (modelled && index >= 0 && (formats[size_t(index)].name != name || formats[size_t(index)].extension != extension))
+      if (modelled && index >= 0 &&
+          (formats[size_t(index)].name != name || formats[size_t(index)].extension != extension))
         std::abort();
       getFileFormatIndex(k.c_str());
     }

@@ -27,7 +27,8 @@ bool model_i4(const std::string &s, int &value, int &last) {
   long long magnitude = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
     magnitude = std::min(magnitude * 10 + (s[i] - '0'), 1LL << 31);
-  value = static_cast<int>(std::clamp(sign * magnitude, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  value = static_cast<int>(std::clamp(sign * magnitude, static_cast<long long>(INT_MIN),
+                                      static_cast<long long>(INT_MAX)));
   last = static_cast<int>(i);
   return true;
 }

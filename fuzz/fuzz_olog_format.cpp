@@ -33,12 +33,15 @@ int message_fn(olog *, olog_backend *backend, uint8_t, va_list args) {
   va_copy(copy, args);
   const char *format = va_arg(copy, const char *);
   va_end(copy);
-  return std::fprintf(static_cast<olog_streamf_state *>(backend->data)->stream, "<%zu>", std::strlen(format)) < 0
+  return std::fprintf(static_cast<olog_streamf_state *>(backend->data)->stream, "<%zu>",
+                      std::strlen(format)) < 0
              ? -1
              : 0;
 }
 int severity_fn(olog *, olog_backend *backend, uint8_t severity) {
-  return std::fprintf(static_cast<olog_streamf_state *>(backend->data)->stream, "#%u", severity) < 0 ? -1 : 0;
+  return std::fprintf(static_cast<olog_streamf_state *>(backend->data)->stream, "#%u", severity) < 0
+             ? -1
+             : 0;
 }
 int plain_fn(olog *, olog_backend *) { return 0; }
 int stop_fn(olog *, olog_backend *) { return -1; }
@@ -89,7 +92,8 @@ bool keeps_contract(const std::string &format) {
       if (is_number && index >= kPointers) return false;
       wanted = is_number && index < sizeof kNamed / sizeof kNamed[0] ? kNamed[index].letter : 0;
     }
-    if (wanted != 0 && letter != wanted && (letter == 's' || letter == 'f' || letter == 'F' || letter == 'A'))
+    if (wanted != 0 && letter != wanted &&
+        (letter == 's' || letter == 'f' || letter == 'F' || letter == 'A'))
       return false;
     i = close + 1;
   }
@@ -99,7 +103,8 @@ bool keeps_contract(const std::string &format) {
 // Appends the line that format gives for one message to out; false when the
 // format holds anything but text, %%, %s, %n, %u, %l and %m (severities
 // without a name are written as their number), or when it does not compile.
-bool expect_line(const std::string &format, int severity, const std::string &message, std::string &out) {
+bool expect_line(const std::string &format, int severity, const std::string &message,
+                 std::string &out) {
   if (format.empty() || format.find('\0') != std::string::npos) return false;
   const auto sev = static_cast<uint8_t>(severity);
   std::string line;
@@ -112,9 +117,14 @@ bool expect_line(const std::string &format, int severity, const std::string &mes
     if (++i == format.size()) return false;
     switch (format[i]) {
       case '%': line += '%'; break;
-      case 's': line += message; has_message = true; break;
+      case 's':
+        line += message;
+        has_message = true;
+        break;
       case 'n': line += std::to_string(sev); break;
-      case 'u': case 'l': case 'm':
+      case 'u':
+      case 'l':
+      case 'm':
         if (sev > 7) {
           line += std::to_string(sev);
           break;

@@ -28,7 +28,8 @@ bool is_normal(const char *path) {
   std::string p = path;
   if (p.empty() || p == "/") return true;
   if (p[0] == '/') p.erase(0, 1);
-  for (const std::string &c : satutil_fuzz::split(reinterpret_cast<const uint8_t *>(p.data()), p.size(), '/'))
+  for (const std::string &c :
+       satutil_fuzz::split(reinterpret_cast<const uint8_t *>(p.data()), p.size(), '/'))
     if (c.empty() || c == "." || c == "..") return false;
   return true;
 }
@@ -45,9 +46,11 @@ std::string strip(const std::string &text) {
 // stripped, empty and "." ones dropped, ".." resolved. False when the model
 // does not apply.
 bool model_path(const std::string &text, std::string &result) {
-  if (text.find('$') != std::string::npos || text.find('\0') != std::string::npos || text.size() > 1023)
+  if (text.find('$') != std::string::npos || text.find('\0') != std::string::npos ||
+      text.size() > 1023)
     return false;
-  std::vector<std::string> parts = satutil_fuzz::split(reinterpret_cast<const uint8_t *>(text.data()), text.size(), '/');
+  std::vector<std::string> parts =
+      satutil_fuzz::split(reinterpret_cast<const uint8_t *>(text.data()), text.size(), '/');
   if (parts.size() > 128) parts.resize(128);
   for (std::string &part : parts) part = strip(part);
   if (parts[0] == "." || parts[0] == ".." || parts[0][0] == '~') return false;
@@ -114,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     joined += parts[static_cast<size_t>(i)];
     std::free(parts[static_cast<size_t>(i)]);
   }
-  if (made > 0 && made < max_parts && text.find('\0') == std::string::npos && joined != text) std::abort();
+  if (made > 0 && made < max_parts && text.find('\0') == std::string::npos && joined != text)
+    std::abort();
 
   std::string stripped = text;
   zs_strip(stripped.data());

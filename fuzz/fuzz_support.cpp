@@ -27,7 +27,10 @@ void *__wrap_realloc(void *block, size_t size);
 void __wrap_free(void *block);
 // The harnesses leak on purpose after a jump (see fuzz_support.hpp); the
 // string and stack checks are those of the test suite and stricter.
-const char *__asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1"; }
+const char *__asan_default_options() {
+  return "detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_"
+         "return=1";
+}
 }
 
 namespace {

@@ -15,8 +15,9 @@ namespace {
 // The nearest float, infinities beyond its range.
 float to_float(double value) {
   if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
-    return std::fabs(value) >= 0x1.ffffffp+127 ? std::copysign(std::numeric_limits<float>::infinity(), float(value > 0 ? 1 : -1))
-                                               : std::copysign(std::numeric_limits<float>::max(), float(value > 0 ? 1 : -1));
+    return std::fabs(value) >= 0x1.ffffffp+127
+               ? std::copysign(std::numeric_limits<float>::infinity(), float(value > 0 ? 1 : -1))
+               : std::copysign(std::numeric_limits<float>::max(), float(value > 0 ? 1 : -1));
   return static_cast<float>(value);
 }
 

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (std::fscanf(file, "%hd%hd%hd\n", &x[row], &y[row], &z[row]) == EOF) break;
     std::fclose(file);
   }
-  if (std::memcmp(a, x, sizeof a) != 0 || std::memcmp(b, y, sizeof b) != 0 || std::memcmp(d, z, sizeof d) != 0)
+  if (std::memcmp(a, x, sizeof a) != 0 || std::memcmp(b, y, sizeof b) != 0 ||
+      std::memcmp(d, z, sizeof d) != 0)
     std::abort();
   return 0;
 }

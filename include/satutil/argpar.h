@@ -141,10 +141,7 @@ enum {
 /* Result codes besides 0. -1: a built-in parser printed under
  * ARGPAR_NO_EXIT; -3: a parameter file cannot be opened or read whole; -4:
  * 64 parameter files already held; 12: memory exhausted. */
-enum {
-  ARGPAR_ERR_UNKNOWN = -5,
-  ARGPAR_ERR_USAGE = -2
-};
+enum { ARGPAR_ERR_UNKNOWN = -5, ARGPAR_ERR_USAGE = -2 };
 
 /* Help keys passed to help filters. */
 enum {
@@ -183,8 +180,8 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * the error returned, the process is not ended. Under ARGPAR_PASS_ALL a
  * group that answers ARGPAR_KEY_PARAM with ARGPAR_ERR_UNKNOWN, or has no
  * callback, is passed over. */
-SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags, int *end_index,
-                                  void *input);
+SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags,
+                                  int *end_index, void *input);
 
 /* Parses the parameter file at path alone (no command line); results as
  * argpar_parse_args.

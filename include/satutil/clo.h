@@ -44,8 +44,7 @@ typedef enum clo_dataType
 #ifdef __cplusplus
     : int
 #endif
-{
-  CLO_DT_BOOLEAN = 0,    /* "boolean": values are 32-bit ints, 0 or 1 */
+{ CLO_DT_BOOLEAN = 0,    /* "boolean": values are 32-bit ints, 0 or 1 */
   CLO_DT_INT = 1,        /* "int": 32-bit signed ints */
   CLO_DT_INT64 = 2,      /* "int64": 64-bit signed ints */
   CLO_DT_FLOAT = 3,      /* "float": floats */
@@ -63,22 +62,22 @@ typedef struct clo_option clo_option;
 typedef void (*clo_optionCb)(clo_option *option);
 
 struct clo_option {
-  char *key;              /* normalised key; never null for options made here */
-  clo_dataType dataType;  /* one of CLO_DT_* (other values: "unknownType") */
-  char *defaultVal;       /* default text or null; "false" for a boolean without one */
-  char *helpStr;          /* help text or null (null hides the option from the usage) */
-  char *valStr;           /* value last set, or null: the option is set exactly when present */
-  char *source;           /* "default", "command line", a parameter file's name, "undefined" */
-  clo_optionCb callback;  /* called after every value, or null */
-  void *callbackData;     /* not owned; the built-in options hold their list */
-  int readParFile;        /* read only by clo_parOptionCb */
-  char **strings;         /* count owned tokens of valStr (or defaultVal) */
-  void *values;           /* count typed values for types 0 to 4 with count >= 1, else null */
-  int count;              /* number of tokens (and of typed values) */
-  char **aliases;         /* owned normalised alias keys, in order of addition */
-  int numAliases;         /* number of aliases */
-  int aliasStorageSize;   /* capacity of aliases */
-  int position;           /* -1, or the index among the list's position options */
+  char *key;             /* normalised key; never null for options made here */
+  clo_dataType dataType; /* one of CLO_DT_* (other values: "unknownType") */
+  char *defaultVal;      /* default text or null; "false" for a boolean without one */
+  char *helpStr;         /* help text or null (null hides the option from the usage) */
+  char *valStr;          /* value last set, or null: the option is set exactly when present */
+  char *source;          /* "default", "command line", a parameter file's name, "undefined" */
+  clo_optionCb callback; /* called after every value, or null */
+  void *callbackData;    /* not owned; the built-in options hold their list */
+  int readParFile;       /* read only by clo_parOptionCb */
+  char **strings;        /* count owned tokens of valStr (or defaultVal) */
+  void *values;          /* count typed values for types 0 to 4 with count >= 1, else null */
+  int count;             /* number of tokens (and of typed values) */
+  char **aliases;        /* owned normalised alias keys, in order of addition */
+  int numAliases;        /* number of aliases */
+  int aliasStorageSize;  /* capacity of aliases */
+  int position;          /* -1, or the index among the list's position options */
 };
 
 typedef struct clo_list {

@@ -148,8 +148,7 @@ SATUTIL_API void *pqueue_pull(pqueue *q);
 /* Writes the queue to standard output as "[p1.00 => <item>, p2.50 => <item>]"
  * with no line end. Each item is shown by print (its result is ignored) or,
  * when print is null, as "%p". */
-SATUTIL_API void pqueue_display(const pqueue *q,
-                                void (*print)(void *item));
+SATUTIL_API void pqueue_display(const pqueue *q, void (*print)(void *item));
 
 #ifdef __cplusplus
 }

@@ -202,13 +202,13 @@ typedef struct olog_streamf_piece {
 
 /* State of a formatted backend, its data. */
 typedef struct olog_streamf_state {
-  char *file_name;          /* copy of the file name when the backend opened the stream */
-  FILE *stream;             /* where the lines go */
-  char *format;             /* the compiled copy of the format (texts and names live here) */
-  char *time_format;        /* copy of the time format; null without %t */
-  size_t time_buffer_size;  /* bytes for one formatted time */
-  phash *names;             /* the caller's table when names are late-bound */
-  void **pointers;          /* the caller's array when indices are late-bound */
+  char *file_name;            /* copy of the file name when the backend opened the stream */
+  FILE *stream;               /* where the lines go */
+  char *format;               /* the compiled copy of the format (texts and names live here) */
+  char *time_format;          /* copy of the time format; null without %t */
+  size_t time_buffer_size;    /* bytes for one formatted time */
+  phash *names;               /* the caller's table when names are late-bound */
+  void **pointers;            /* the caller's array when indices are late-bound */
   olog_streamf_piece *pieces; /* the compiled format, in output order */
   uint32_t piece_count;
 } olog_streamf_state;

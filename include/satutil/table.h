@@ -89,14 +89,16 @@ SATUTIL_API void spline(const float *x, const float *y, int n, float yp1, float 
  * bracketing interval has zero length (equal abscissas, or n < 2), writes
  * "-E- nr_spline.cpp line <n>: Bad xa input to function splint()" to stderr
  * and ends the program with status 1. */
-SATUTIL_API void splint(const float *xa, const float *ya, const float *y2a, int n, float x, float *y);
+SATUTIL_API void splint(const float *xa, const float *ya, const float *y2a, int n, float x,
+                        float *y);
 
 /* Linear interpolation of nq query points xq (in increasing order) into yq.
  * The search for each point starts at the interval found for the one
  * before, so a point below its predecessor is extrapolated along that
  * interval. With n == 1 every output is ya[0]; with n < 1 every output is
  * NaN. */
-SATUTIL_API void lspline(const float *xa, const float *ya, int n, const float *xq, float *yq, int nq);
+SATUTIL_API void lspline(const float *xa, const float *ya, int n, const float *xq, float *yq,
+                         int nq);
 
 /* Linear interpolation at x, extrapolating along the first and the last
  * interval. n == 1 gives ya[0]; n < 1 gives NaN. */
@@ -146,13 +148,15 @@ SATUTIL_API void i4mat_write(std::string file_name, int m, int n, const int *tab
  * range is clamped to 1..m and the column range to 1..n. */
 
 SATUTIL_API void i4mat_print(int m, int n, const int *a, std::string title);
-SATUTIL_API void i4mat_print_some(int m, int n, const int *a, int ilo, int jlo, int ihi, int jhi, std::string title);
+SATUTIL_API void i4mat_print_some(int m, int n, const int *a, int ilo, int jlo, int ihi, int jhi,
+                                  std::string title);
 SATUTIL_API void r8mat_print(int m, int n, const double *a, std::string title);
-SATUTIL_API void r8mat_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi, std::string title);
+SATUTIL_API void r8mat_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi,
+                                  std::string title);
 /* Rows across, columns down. */
 SATUTIL_API void r8mat_transpose_print(int m, int n, const double *a, std::string title);
-SATUTIL_API void r8mat_transpose_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi,
-                                            std::string title);
+SATUTIL_API void r8mat_transpose_print_some(int m, int n, const double *a, int ilo, int jlo,
+                                            int ihi, int jhi, std::string title);
 
 /* ---- Test matrices (new[]; the caller releases them with delete[]) ----
  *

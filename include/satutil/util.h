@@ -60,7 +60,8 @@ SATUTIL_API size_t fread_swap(int order, void *buffer, size_t size, size_t count
 /* As fwrite; when order differs from endianess(), writes a byte-reversed
  * copy and leaves data unchanged. Returns the number of elements written;
  * 0 when the copy cannot be allocated (nothing is written then). */
-SATUTIL_API size_t fwrite_swap(int order, const void *data, size_t size, size_t count, FILE *stream);
+SATUTIL_API size_t fwrite_swap(int order, const void *data, size_t size, size_t count,
+                               FILE *stream);
 
 /* Size in bytes of the file at path (links followed); -1 when the file
  * cannot be examined or is 2 GiB or larger (the result cannot hold it). */

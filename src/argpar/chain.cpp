@@ -19,9 +19,12 @@ const char *argpar_program_version = nullptr;
 void (*argpar_program_version_hook)(FILE *stream, argpar_state *state) = nullptr;
 
 static_assert(std::is_standard_layout_v<argpar> && std::is_trivially_copyable_v<argpar>);
-static_assert(std::is_standard_layout_v<argpar_option> && std::is_trivially_copyable_v<argpar_option>);
-static_assert(std::is_standard_layout_v<argpar_child> && std::is_trivially_copyable_v<argpar_child>);
-static_assert(std::is_standard_layout_v<argpar_state> && std::is_trivially_copyable_v<argpar_state>);
+static_assert(std::is_standard_layout_v<argpar_option> &&
+              std::is_trivially_copyable_v<argpar_option>);
+static_assert(std::is_standard_layout_v<argpar_child> &&
+              std::is_trivially_copyable_v<argpar_child>);
+static_assert(std::is_standard_layout_v<argpar_state> &&
+              std::is_trivially_copyable_v<argpar_state>);
 
 namespace satutil_argpar {
 
@@ -57,12 +60,15 @@ int help_parser(int key, char *arg, argpar_state *state) {
 }
 
 constexpr argpar_option argpar_version_options[] = {
-    {"version", 'v', nullptr, 0, "Print program version", -1}, {nullptr, 0, nullptr, 0, nullptr, 0}};
+    {"version", 'v', nullptr, 0, "Print program version", -1},
+    {nullptr, 0, nullptr, 0, nullptr, 0}};
 constexpr argpar_option argpar_help_options[] = {
     {"help", '?', nullptr, 0, "Give this help list", -1}, {nullptr, 0, nullptr, 0, nullptr, 0}};
 
-argpar argpar_version_argpar = {argpar_version_options, version_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
-argpar argpar_help_argpar = {argpar_help_options, help_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+argpar argpar_version_argpar = {
+    argpar_version_options, version_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+argpar argpar_help_argpar = {
+    argpar_help_options, help_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
 
 struct chain_size {
   size_t groups = 0;
@@ -100,7 +106,8 @@ struct chain_fill {
     for (const argpar_child *c = rec->children; c->argpar != nullptr; ++c) ++n;
     next_slot += n;
     int i = 0;
-    for (const argpar_child *c = rec->children; c->argpar != nullptr; ++c, ++i) add_tree(c->argpar, g, i);
+    for (const argpar_child *c = rec->children; c->argpar != nullptr; ++c, ++i)
+      add_tree(c->argpar, g, i);
   }
 };
 
@@ -132,7 +139,8 @@ const char *base_name(const char *path) noexcept {
 const char *message_name(const parse &p) noexcept {
   if (p.state.name != nullptr) return p.state.name;
   if (argpar_program_name != nullptr) return argpar_program_name;
-  if (p.state.argv != nullptr && p.argc > 0 && p.state.argv[0] != nullptr) return base_name(p.state.argv[0]);
+  if (p.state.argv != nullptr && p.argc > 0 && p.state.argv[0] != nullptr)
+    return base_name(p.state.argv[0]);
   return "cmd";
 }
 
@@ -163,13 +171,15 @@ int call_group(group &g, int key, char *arg, argpar_state &st) noexcept {
 int chain_build(parse &p, argpar *root, int argc, char **argv, int flags, void *input) noexcept {
   chain_size size;
   measure(root, size);
-  const bool versioned = argpar_program_version != nullptr || argpar_program_version_hook != nullptr;
+  const bool versioned =
+      argpar_program_version != nullptr || argpar_program_version_hook != nullptr;
   const bool help = (flags & ARGPAR_NO_HELP) == 0;
   const bool listing = help && (flags & ARGPAR_LIST_PARAMS) != 0;
   size.groups += size_t(versioned) + size_t(help) + size_t(listing);
 
   p = parse{};
-  if (size.groups > size_t(INT32_MAX) || size.slots > (SIZE_MAX - size.groups * sizeof(group)) / sizeof(void *))
+  if (size.groups > size_t(INT32_MAX) ||
+      size.slots > (SIZE_MAX - size.groups * sizeof(group)) / sizeof(void *))
     return 12;
   void *block = std::calloc(1, size.groups * sizeof(group) + size.slots * sizeof(void *));
   if (block == nullptr) return 12;
@@ -222,7 +232,8 @@ int chain_close(parse &p, int err, int *end_index) noexcept {
         err = ARGPAR_ERR_UNKNOWN;
       }
     } else {
-      err = walk_notice(p, ARGPAR_KEY_NO_ARGS, false, [](const group &g) { return g.args_processed == 0; });
+      err = walk_notice(p, ARGPAR_KEY_NO_ARGS, false,
+                        [](const group &g) { return g.args_processed == 0; });
       if (err == 0) err = walk_notice(p, ARGPAR_KEY_END, true, [](const group &) { return true; });
       if (end_index != nullptr) *end_index = st.next;
       success = err == 0;

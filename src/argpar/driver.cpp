@@ -38,7 +38,8 @@ void convert_int(const char *text, argpar_state &st) noexcept {
 }
 
 void convert_dbl(const char *text, argpar_state &st) noexcept {
-  convert(text, &st.value_dbl, &st.value_dbl_errno, [](const char *t, char **e) { return std::strtod(t, e); });
+  convert(text, &st.value_dbl, &st.value_dbl_errno,
+          [](const char *t, char **e) { return std::strtod(t, e); });
 }
 
 // A private copy of the state for one item: nothing converted yet.
@@ -306,7 +307,7 @@ int parse_items(parse &p) noexcept {
   for (; st.next < p.argc; ++st.next) {
     char *item = st.argv[st.next];
     if (item == nullptr) continue;  // a hole in the caller's vector holds no item
-    const char *option = nullptr;  // the name, when the item is an option
+    const char *option = nullptr;   // the name, when the item is an option
     int rc;
     if (st.quoted != 0 && st.next < st.quoted) st.quoted = 0;
     if (st.quoted != 0) {
@@ -345,8 +346,8 @@ int parse_items(parse &p) noexcept {
 
 using satutil_argpar::parse;
 
-extern "C" int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags, int *end_index,
-                                 void *input) {
+extern "C" int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags,
+                                 int *end_index, void *input) {
   const int iflags = int(flags & unsigned(INT_MAX));
   if ((iflags & ARGPAR_NO_HELP) == 0 && (argc < 1 || argv == nullptr)) {
     const char *name = "cmd";
@@ -383,7 +384,8 @@ extern "C" int argpar_parse_file(argpar *root, const char *path, int flags, void
 extern "C" int argpar_clean(argpar *root) {
   if (root == nullptr || satutil_argpar::is_builtin(root)) return 0;
   if (root->buffers != nullptr) {
-    for (int i = 0; i < root->num_buffers && i < satutil_argpar::kMaxBuffers; ++i) std::free(root->buffers[i]);
+    for (int i = 0; i < root->num_buffers && i < satutil_argpar::kMaxBuffers; ++i)
+      std::free(root->buffers[i]);
     std::free(root->buffers);
     root->buffers = nullptr;
   }

@@ -35,7 +35,8 @@ json_t *member_array(json_t *obj, const char *key) noexcept {
 }
 
 // Sets obj[key] to the record's own text unless its filter suppresses it.
-void set_filtered(json_t *obj, const char *key, const argpar *rec, int help_key, const char *text) noexcept {
+void set_filtered(json_t *obj, const char *key, const argpar *rec, int help_key,
+                  const char *text) noexcept {
   filtered piece(rec, help_key, text);
   if (piece.text != nullptr) set_text(obj, key, text);
 }
@@ -99,7 +100,8 @@ int list_options(const argpar *rec, bool root_rows, json_t *options) {
   for (int g : listing_groups(rec)) {
     option_walk walk{options};
     child_walk children{options};
-    if (walk_rows(rec, g, root_rows, walk) != 0 || walk_headed_children(rec, g, children) != 0) return 1;
+    if (walk_rows(rec, g, root_rows, walk) != 0 || walk_headed_children(rec, g, children) != 0)
+      return 1;
   }
   return 0;
 }
@@ -108,12 +110,14 @@ int usage_json(const argpar *root) {
   if (argpar_ostream == nullptr) argpar_ostream = stderr;
   json_ptr doc(json_object());
   json_t *program = json_object();
-  if (doc == nullptr || program == nullptr || json_object_set_new(doc.get(), "program", program) != 0)
+  if (doc == nullptr || program == nullptr ||
+      json_object_set_new(doc.get(), "program", program) != 0)
     return -1;
   set_text(program, "name", program_name());
 
   auto args = [program](const argpar *rec) -> int {
-    if (rec->args_doc != nullptr) set_filtered(program, "args", rec, ARGPAR_HELP_ARGS_DOC, rec->args_doc);
+    if (rec->args_doc != nullptr)
+      set_filtered(program, "args", rec, ARGPAR_HELP_ARGS_DOC, rec->args_doc);
     return 0;
   };
   for_each_record(root, args);
@@ -123,7 +127,8 @@ int usage_json(const argpar *root) {
     if (tab == nullptr) {
       set_filtered(program, "pre_doc", root, ARGPAR_HELP_PRE_DOC, root->doc);
     } else {
-      std::unique_ptr<char, decltype(&std::free)> pre(strndup(root->doc, size_t(tab - root->doc)), &std::free);
+      std::unique_ptr<char, decltype(&std::free)> pre(strndup(root->doc, size_t(tab - root->doc)),
+                                                      &std::free);
       if (pre == nullptr) return -1;
       set_filtered(program, "pre_doc", root, ARGPAR_HELP_PRE_DOC, pre.get());
     }
@@ -173,7 +178,9 @@ extern "C" int argpar_usage_json(const argpar_state *state) {
   return satutil_argpar::print_usage_json(state->root);
 }
 
-extern "C" int argpar_usage_default_json(const argpar *root) { return satutil_argpar::print_usage_json(root); }
+extern "C" int argpar_usage_default_json(const argpar *root) {
+  return satutil_argpar::print_usage_json(root);
+}
 
 extern "C" int argpar_help_json(const argpar *root, FILE *stream, int flags, const char *name) {
   (void)flags;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "help_walk.hpp"
 #include "help_text.hpp"
+#include "help_walk.hpp"
 
 namespace satutil_argpar {
 
@@ -85,7 +85,8 @@ void wrap_text(FILE *f, const char *text, size_t length, int *col, int indent) n
   if (col != nullptr) *col = column > INT_MAX ? INT_MAX : int(column);
 }
 
-int print_text(FILE *f, const argpar *rec, const char *text, int *col, int indent, int key) noexcept {
+int print_text(FILE *f, const argpar *rec, const char *text, int *col, int indent,
+               int key) noexcept {
   const bool filtering = key != 0 && rec != nullptr && rec->help_filter != nullptr;
   if (!filtering && text == nullptr) return -1;
   filtered piece(rec, key, text);
@@ -242,7 +243,8 @@ int option_listing(FILE *f, const argpar *rec, bool root_rows) {
     paragraph_pass paragraphs{f, counts};
     child_pass children{f};
     if (walk_rows(rec, g, root_rows, headers) != 0 || walk_rows(rec, g, root_rows, options) != 0 ||
-        walk_rows(rec, g, root_rows, paragraphs) != 0 || walk_headed_children(rec, g, children) != 0)
+        walk_rows(rec, g, root_rows, paragraphs) != 0 ||
+        walk_headed_children(rec, g, children) != 0)
       return 1;
   }
   return 0;
@@ -272,7 +274,8 @@ int usage(const argpar *root) {
       std::memcpy(pre, root->doc, n);
       pre[n] = '\0';
     }
-    const int rc = print_text(f, root, pre != nullptr ? pre : root->doc, nullptr, 0, ARGPAR_HELP_PRE_DOC);
+    const int rc =
+        print_text(f, root, pre != nullptr ? pre : root->doc, nullptr, 0, ARGPAR_HELP_PRE_DOC);
     std::free(pre);
     if (rc != 0) return 1;
     std::fputc('\n', f);
@@ -312,9 +315,13 @@ int print_usage(const argpar *root) noexcept {
 
 }  // namespace satutil_argpar
 
-extern "C" int argpar_usage(const argpar_state *state) { return satutil_argpar::print_usage(state->root); }
+extern "C" int argpar_usage(const argpar_state *state) {
+  return satutil_argpar::print_usage(state->root);
+}
 
-extern "C" int argpar_usage_default(const argpar *root) { return satutil_argpar::print_usage(root); }
+extern "C" int argpar_usage_default(const argpar *root) {
+  return satutil_argpar::print_usage(root);
+}
 
 extern "C" int argpar_help(const argpar *root, FILE *stream, unsigned flags, const char *name) {
   (void)flags;

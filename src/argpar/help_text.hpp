@@ -15,7 +15,8 @@ void wrap_text(FILE *f, const char *text, size_t length, int *col, int indent) n
 
 // Prints one help piece through rec's filter (key 0: unfiltered). Returns 0,
 // -1 for a null text without filter, 12 when the text could not be copied.
-int print_text(FILE *f, const argpar *rec, const char *text, int *col, int indent, int key) noexcept;
+int print_text(FILE *f, const argpar *rec, const char *text, int *col, int indent,
+               int key) noexcept;
 
 // The whole text help of root on argpar_ostream (standard error when null).
 int print_usage(const argpar *root) noexcept;

@@ -27,7 +27,9 @@ char **split(char *text, const char *delims) noexcept {
       // One slot stays free for the terminating null.
       if (n + 1 == slots) {
         const size_t grown = slots * 2;
-        void *more = grown <= SIZE_MAX / sizeof(char *) ? std::realloc(tokens, grown * sizeof(char *)) : nullptr;
+        void *more = grown <= SIZE_MAX / sizeof(char *)
+                         ? std::realloc(tokens, grown * sizeof(char *))
+                         : nullptr;
         if (more == nullptr) {
           std::fprintf(satutil_argpar::out_stream(), "Failed to reallocate array of size %lu\n",
                        static_cast<unsigned long>(grown));
@@ -67,7 +69,8 @@ T *split_values(char *text, const char *delims, T missing, T last, Convert conv)
   if (tokens == nullptr) return nullptr;
   size_t n = 0;
   while (tokens[n] != nullptr) ++n;
-  T *values = n < SIZE_MAX / sizeof(T) ? static_cast<T *>(std::malloc((n + 1) * sizeof(T))) : nullptr;
+  T *values =
+      n < SIZE_MAX / sizeof(T) ? static_cast<T *>(std::malloc((n + 1) * sizeof(T))) : nullptr;
   for (size_t i = 0; values != nullptr && i < n; ++i) {
     if (tokens[i][0] == '\0') {
       values[i] = missing;
@@ -105,7 +108,8 @@ extern "C" int *argpar_split_int(char *text, const char *delims) {
 
 extern "C" double *argpar_split_dbl(char *text, const char *delims) {
   return split_values<double>(text, delims, std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), [](const char *token, double *out) {
+                              std::numeric_limits<double>::quiet_NaN(),
+                              [](const char *token, double *out) {
                                 char *end = nullptr;
                                 errno = 0;
                                 const double v = std::strtod(token, &end);

@@ -41,7 +41,8 @@ const char **listed_names(size_t *count) noexcept {
   auto names = static_cast<const char **>(std::malloc(size_t(n) * sizeof(const char *)));
   if (names == nullptr) return nullptr;
   const char *name = nullptr;
-  while (*count < size_t(n) && shash_next(all_known_params, &name, nullptr) == 0) names[(*count)++] = name;
+  while (*count < size_t(n) && shash_next(all_known_params, &name, nullptr) == 0)
+    names[(*count)++] = name;
   shash_rewind(all_known_params);
   return names;
 }
@@ -83,15 +84,16 @@ int params_parser(int key, char *arg, argpar_state *state) {
       drop_tables();
       if (state->hook == &failed_mark || (state->flags & ARGPAR_NO_EXIT) != 0) return -1;
       std::exit(0);
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 constexpr argpar_option argpar_params_options[] = {
-    {"help", '?', nullptr, 0, "Print all params given to program", -1}, {nullptr, 0, nullptr, 0, nullptr, 0}};
+    {"help", '?', nullptr, 0, "Print all params given to program", -1},
+    {nullptr, 0, nullptr, 0, nullptr, 0}};
 
-argpar argpar_params_argpar = {argpar_params_options, params_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+argpar argpar_params_argpar = {
+    argpar_params_options, params_parser, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
 
 }  // namespace
 

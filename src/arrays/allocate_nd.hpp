@@ -51,18 +51,21 @@ inline bool product(const std::size_t *sizes, std::size_t count, std::size_t *ou
   return true;
 }
 
-inline void report_failure(std::size_t dims, std::size_t level, const char *file, int line) noexcept {
+inline void report_failure(std::size_t dims, std::size_t level, const char *file,
+                           int line) noexcept {
   static constexpr const char *names[] = {"data block", "y array", "z array", "r array", "q array"};
   if (dims == 2)
     std::fprintf(stderr, "-E- %s line %d: Memory allocation failed.\n", file, line);
   else
-    std::fprintf(stderr, "-E- %s line %d: Memory allocation of %s failed.\n", file, line, names[level]);
+    std::fprintf(stderr, "-E- %s line %d: Memory allocation of %s failed.\n", file, line,
+                 names[level]);
 }
 
 // Points entry e of the table at level L to entry e * sizes[D-L] of the
 // level below, then wires the next level up.
 template <class T, std::size_t L, std::size_t D>
-void wire(void *const (&blocks)[D], const std::size_t (&sizes)[D], const std::size_t (&entries)[D]) noexcept {
+void wire(void *const (&blocks)[D], const std::size_t (&sizes)[D],
+          const std::size_t (&entries)[D]) noexcept {
   if constexpr (L < D) {
     auto below = static_cast<typename nd_pointer<T, L>::type>(blocks[L - 1]);
     auto table = static_cast<typename nd_pointer<T, L + 1>::type>(blocks[L]);
@@ -79,12 +82,15 @@ void wire(void *const (&blocks)[D], const std::size_t (&sizes)[D], const std::si
 // message naming file and line. The 2-D form obtains its row table before
 // the element block; the others go from the element block outwards.
 template <class T, class Alloc = system_allocator, std::size_t D>
-typename nd_pointer<T, D>::type allocate_nd(const std::size_t (&sizes)[D], const char *file, int line) noexcept {
+typename nd_pointer<T, D>::type allocate_nd(const std::size_t (&sizes)[D], const char *file,
+                                            int line) noexcept {
   static_assert(D >= 2 && D <= 5, "two to five dimensions");
-  static_assert(sizeof(T *) == sizeof(void *) && sizeof(T **) == sizeof(void *), "uniform pointer width");
+  static_assert(sizeof(T *) == sizeof(void *) && sizeof(T **) == sizeof(void *),
+                "uniform pointer width");
   std::size_t entries[D];
   bool fits[D];
-  for (std::size_t level = 0; level < D; ++level) fits[level] = product(sizes, D - level, &entries[level]);
+  for (std::size_t level = 0; level < D; ++level)
+    fits[level] = product(sizes, D - level, &entries[level]);
 
   void *blocks[D] = {};
   for (std::size_t step = 0; step < D; ++step) {

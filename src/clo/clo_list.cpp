@@ -18,9 +18,8 @@ const char *const *selectOptionKeys = nullptr;
 char *helpString = nullptr;
 char *versionString = nullptr;
 
-constexpr const char *dataTypeNames[] = {"boolean", "int",    "int64",      "float",   "double",
-                                         "string",  "ifile",  "ofile",      "helpString",
-                                         "position"};
+constexpr const char *dataTypeNames[] = {"boolean", "int",   "int64", "float",      "double",
+                                         "string",  "ifile", "ofile", "helpString", "position"};
 
 // The normalised form of a key without copying it: [*begin, *begin + *length).
 void normalizedBounds(const char *key, const char **begin, size_t *length) noexcept {
@@ -178,7 +177,8 @@ void clo_deleteOption(clo_option *option) {
 }
 
 clo_option *clo_copyOption(const clo_option *option) {
-  if (option->key == nullptr) clo_detail::fail("-E- clo_copyOption: can not copy an option with a NULL key\n");
+  if (option->key == nullptr)
+    clo_detail::fail("-E- clo_copyOption: can not copy an option with a NULL key\n");
   auto *copy = static_cast<clo_option *>(clo_detail::checkedCalloc(1, sizeof(clo_option)));
   copy->key = dupText(option->key);
   copy->dataType = option->dataType;
@@ -198,16 +198,20 @@ clo_option *clo_copyOption(const clo_option *option) {
 
 clo_list *clo_createList(void) {
   auto *list = static_cast<clo_list *>(clo_detail::checkedCalloc(1, sizeof(clo_list)));
-  clo_option *help = addBuiltin(list, "help", CLO_DT_BOOLEAN, "print usage information", clo_helpOptionCb);
+  clo_option *help =
+      addBuiltin(list, "help", CLO_DT_BOOLEAN, "print usage information", clo_helpOptionCb);
   clo_addOptionAlias(help, "h");
-  addBuiltin(list, "version", CLO_DT_BOOLEAN, "print the version\n        information", clo_versionOptionCb);
-  addBuiltin(list, "dump_options", CLO_DT_BOOLEAN, "print\n        information about each option", nullptr);
+  addBuiltin(list, "version", CLO_DT_BOOLEAN, "print the version\n        information",
+             clo_versionOptionCb);
+  addBuiltin(list, "dump_options", CLO_DT_BOOLEAN, "print\n        information about each option",
+             nullptr);
   addBuiltin(list, "dump_options_paramfile", CLO_DT_OFILE,
              "print\n        information about each option to paramfile", nullptr);
   addBuiltin(list, "dump_options_xmlfile", CLO_DT_OFILE,
              "print\n        information about each option to XML file", nullptr);
   if (enableParOptionSetting != 0) {
-    clo_option *par = addBuiltin(list, "par", CLO_DT_IFILE, "input parameter file", clo_parOptionCb);
+    clo_option *par =
+        addBuiltin(list, "par", CLO_DT_IFILE, "input parameter file", clo_parOptionCb);
     par->readParFile = 1;
   }
   return list;
@@ -223,15 +227,16 @@ void clo_deleteList(clo_list *list) {
 
 clo_list *clo_copyList(const clo_list *list) {
   clo_list *copy = clo_createList();
-  for (int i = 0; i < list->numOptions; ++i) clo_insertOption(copy, clo_copyOption(list->options[i]));
+  for (int i = 0; i < list->numOptions; ++i)
+    clo_insertOption(copy, clo_copyOption(list->options[i]));
   for (int i = 0; i < list->numPositionOptions; ++i)
-    clo_detail::addToArray(&copy->positionOptions, &copy->positionStorageSize, &copy->numPositionOptions,
-                           clo_copyOption(list->positionOptions[i]));
+    clo_detail::addToArray(&copy->positionOptions, &copy->positionStorageSize,
+                           &copy->numPositionOptions, clo_copyOption(list->positionOptions[i]));
   return copy;
 }
 
-clo_option *clo_addOption(clo_list *list, const char *key, clo_dataType dataType, const char *defaultVal,
-                          const char *helpStr) {
+clo_option *clo_addOption(clo_list *list, const char *key, clo_dataType dataType,
+                          const char *defaultVal, const char *helpStr) {
   if (clo_findOption(list, key) != nullptr)
     clo_detail::fail("-E- clo_addOption: option with key=%s already exists.\n", key);
   clo_option *option = clo_createOption(key, dataType, defaultVal, helpStr);
@@ -281,8 +286,8 @@ int clo_getNumOptions(const clo_list *list) { return list->numOptions; }
 
 clo_option *clo_addPositionOption(clo_list *list) {
   clo_option *option = newPositionOption(list->numPositionOptions);
-  clo_detail::addToArray(&list->positionOptions, &list->positionStorageSize, &list->numPositionOptions,
-                         option);
+  clo_detail::addToArray(&list->positionOptions, &list->positionStorageSize,
+                         &list->numPositionOptions, option);
   return option;
 }
 
@@ -323,7 +328,8 @@ void clo_setVersion2(const char *programName, const char *version) {
   int length = std::snprintf(nullptr, 0, format, programName, version, __DATE__, __TIME__);
   if (length < 0) clo_detail::outOfMemory();
   auto *text = static_cast<char *>(clo_detail::checkedMalloc(static_cast<size_t>(length) + 1));
-  std::snprintf(text, static_cast<size_t>(length) + 1, format, programName, version, __DATE__, __TIME__);
+  std::snprintf(text, static_cast<size_t>(length) + 1, format, programName, version, __DATE__,
+                __TIME__);
   std::free(versionString);
   versionString = text;
 }

@@ -20,7 +20,8 @@ void printElements(FILE *out, const clo_option *option, const void *array, Print
 // the dump line share.
 void printHead(const clo_option *option) noexcept {
   std::printf("   %s (%s)", option->key, clo_dataTypeToString(option->dataType));
-  for (int i = 0; i < option->numAliases; ++i) std::printf(i == 0 ? " (alias=%s" : ",%s", option->aliases[i]);
+  for (int i = 0; i < option->numAliases; ++i)
+    std::printf(i == 0 ? " (alias=%s" : ",%s", option->aliases[i]);
   if (option->numAliases > 0) std::fputs(")", stdout);
   if (option->defaultVal != nullptr) std::printf(" (default=%s)", option->defaultVal);
 }
@@ -35,30 +36,33 @@ void printOptionValue(FILE *out, const clo_option *option) noexcept {
   if (option->count > 1) std::fputc('[', out);
   switch (option->dataType) {
     case CLO_DT_BOOLEAN:
-      printElements<int>(out, option, option->values, [out](int v) { std::fputs(v != 0 ? "true" : "false", out); });
+      printElements<int>(out, option, option->values,
+                         [out](int v) { std::fputs(v != 0 ? "true" : "false", out); });
       break;
     case CLO_DT_INT:
-      printElements<int32_t>(out, option, option->values, [out](int32_t v) { std::fprintf(out, "%d", v); });
+      printElements<int32_t>(out, option, option->values,
+                             [out](int32_t v) { std::fprintf(out, "%d", v); });
       break;
     case CLO_DT_INT64:
-      printElements<int64_t>(out, option, option->values, [out](int64_t v) { std::fprintf(out, "%" PRId64, v); });
+      printElements<int64_t>(out, option, option->values,
+                             [out](int64_t v) { std::fprintf(out, "%" PRId64, v); });
       break;
     case CLO_DT_FLOAT:
-      printElements<float>(out, option, option->values, [out](float v) { std::fprintf(out, "%f", static_cast<double>(v)); });
+      printElements<float>(out, option, option->values,
+                           [out](float v) { std::fprintf(out, "%f", static_cast<double>(v)); });
       break;
     case CLO_DT_DOUBLE:
-      printElements<double>(out, option, option->values, [out](double v) { std::fprintf(out, "%f", v); });
+      printElements<double>(out, option, option->values,
+                            [out](double v) { std::fprintf(out, "%f", v); });
       break;
     case CLO_DT_STRING:
     case CLO_DT_IFILE:
     case CLO_DT_OFILE:
-      printElements<char *>(out, option, option->strings, [out](const char *v) { std::fputs(v, out); });
+      printElements<char *>(out, option, option->strings,
+                            [out](const char *v) { std::fputs(v, out); });
       break;
-    case CLO_DT_HELPSTRING:
-      break;
-    default:
-      std::fputs("unknown type", out);
-      break;
+    case CLO_DT_HELPSTRING: break;
+    default: std::fputs("unknown type", out); break;
   }
   if (option->count > 1) std::fputc(']', out);
 }

@@ -31,7 +31,7 @@ void warn(const char *format, ...) noexcept __attribute__((format(printf, 1, 2))
 // Checked allocation: the program ends when memory runs out.
 void *checkedMalloc(size_t size) noexcept;
 void *checkedCalloc(size_t count, size_t size) noexcept;
-char *dupText(const char *text) noexcept;       // null stays null
+char *dupText(const char *text) noexcept;  // null stays null
 char *dupText(const char *text, size_t length) noexcept;
 
 inline bool isSpace(char c) noexcept { return std::isspace(static_cast<unsigned char>(c)) != 0; }

@@ -158,9 +158,10 @@ void clo_readFile(clo_list *list, const char *fileName) {
     ++lineNumber;
     if (result == LineReader::kEnd) break;
     if (result == LineReader::kTooLong)
-      fail("-E- clo_readFile: line %ld of parameter file - %s is longer than %zu characters\n", lineNumber,
-           source.text(), maxLineLength);
-    if (result == LineReader::kError) fail("-E- clo_readFile: error reading parameter file - %s\n", source.text());
+      fail("-E- clo_readFile: line %ld of parameter file - %s is longer than %zu characters\n",
+           lineNumber, source.text(), maxLineLength);
+    if (result == LineReader::kError)
+      fail("-E- clo_readFile: error reading parameter file - %s\n", source.text());
     applyLine(list, line.text(), source.text());
   }
   if (filesBeingRead == &self) filesBeingRead = self.outer;
@@ -218,12 +219,13 @@ void clo_readOptions(clo_list *list, const clo_list *readList) {
   if (list == readList) return;
   clo_clearPositionOptions(list);
   for (int i = 0; i < readList->numPositionOptions; ++i)
-    clo_detail::addToArray(&list->positionOptions, &list->positionStorageSize, &list->numPositionOptions,
-                           clo_copyOption(readList->positionOptions[i]));
+    clo_detail::addToArray(&list->positionOptions, &list->positionStorageSize,
+                           &list->numPositionOptions, clo_copyOption(readList->positionOptions[i]));
 }
 
 void clo_parOptionCb(clo_option *option) {
-  if (option->readParFile != 0) clo_readFile(static_cast<clo_list *>(option->callbackData), option->valStr);
+  if (option->readParFile != 0)
+    clo_readFile(static_cast<clo_list *>(option->callbackData), option->valStr);
 }
 
 void clo_helpOptionCb(clo_option *option) {

@@ -2,10 +2,10 @@
 // environment expansion and the typed getters.
 #include <satutil/clo.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 #include "clo/clo_private.hpp"
 
@@ -15,10 +15,16 @@ namespace {
 
 bool isSeparator(char c) noexcept {
   switch (c) {
-    case ' ': case '\t': case ',': case ':': case '[': case ']': case '(': case ')': case '"':
-      return true;
-    default:
-      return false;
+    case ' ':
+    case '\t':
+    case ',':
+    case ':':
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case '"': return true;
+    default: return false;
   }
 }
 
@@ -75,36 +81,42 @@ float toFloat(double value) noexcept {
 
 template <typename T, typename Convert>
 void convertTokens(clo_option *option, const char *typeName, Convert convert) noexcept {
-  auto *values = static_cast<T *>(clo_detail::checkedCalloc(static_cast<size_t>(option->count), sizeof(T)));
+  auto *values =
+      static_cast<T *>(clo_detail::checkedCalloc(static_cast<size_t>(option->count), sizeof(T)));
   for (int i = 0; i < option->count; ++i) {
     if (!convert(option->strings[i], &values[i])) {
-      fail("-E- clo_parseOption: Invalid %s value=%s for option key=%s\n", typeName, option->strings[i],
-           option->key);
+      fail("-E- clo_parseOption: Invalid %s value=%s for option key=%s\n", typeName,
+           option->strings[i], option->key);
     }
   }
   option->values = values;
 }
 
 bool isStringType(clo_dataType type) noexcept {
-  return type == CLO_DT_STRING || type == CLO_DT_IFILE || type == CLO_DT_OFILE || type == CLO_DT_HELPSTRING;
+  return type == CLO_DT_STRING || type == CLO_DT_IFILE || type == CLO_DT_OFILE ||
+         type == CLO_DT_HELPSTRING;
 }
 
 // What each typed getter checks and says, in one place.
 struct Getter {
-  const char *name;        // the option getter, e.g. "clo_getOptionInt"
-  clo_dataType type;       // the accepted data type
-  const char *typeWords;   // "is not <typeWords> option"
-  const char *countName;   // the getter named in the count message
+  const char *name;       // the option getter, e.g. "clo_getOptionInt"
+  clo_dataType type;      // the accepted data type
+  const char *typeWords;  // "is not <typeWords> option"
+  const char *countName;  // the getter named in the count message
 };
 
 constexpr Getter boolGetter{"clo_getOptionBool", CLO_DT_BOOLEAN, "a boolean", "clo_getOptionBool"};
 constexpr Getter intGetter{"clo_getOptionInt", CLO_DT_INT, "an integer", "clo_getOptionInt"};
-constexpr Getter int64Getter{"clo_getOptionInt64", CLO_DT_INT64, "a 64 bit integer", "clo_getOptionInt"};
+constexpr Getter int64Getter{"clo_getOptionInt64", CLO_DT_INT64, "a 64 bit integer",
+                             "clo_getOptionInt"};
 constexpr Getter floatGetter{"clo_getOptionFloat", CLO_DT_FLOAT, "a float", "clo_getOptionFloat"};
-constexpr Getter doubleGetter{"clo_getOptionDouble", CLO_DT_DOUBLE, "a double", "clo_getOptionDouble"};
+constexpr Getter doubleGetter{"clo_getOptionDouble", CLO_DT_DOUBLE, "a double",
+                              "clo_getOptionDouble"};
 
-void checkType(const clo_option *option, const char *getter, clo_dataType type, const char *typeWords) noexcept {
-  if (option->dataType != type) fail("-E- %s: option=%s is not %s option\n", getter, option->key, typeWords);
+void checkType(const clo_option *option, const char *getter, clo_dataType type,
+               const char *typeWords) noexcept {
+  if (option->dataType != type)
+    fail("-E- %s: option=%s is not %s option\n", getter, option->key, typeWords);
 }
 
 template <typename T>
@@ -114,7 +126,8 @@ T singleValue(const clo_option *option, const Getter &getter) noexcept {
     if (getter.type == CLO_DT_BOOLEAN) return T(0);
     fail("-E- %s: option=%s needs to be set\n", getter.name, option->key);
   }
-  if (option->count > 1) fail("-E- %s: option=%s count needs to be 1\n", getter.countName, option->key);
+  if (option->count > 1)
+    fail("-E- %s: option=%s count needs to be 1\n", getter.countName, option->key);
   return static_cast<const T *>(option->values)[0];
 }
 
@@ -199,9 +212,7 @@ void clo_parseOption(clo_option *option) {
   clo_parseOptionString(option);
   if (option->count == 0) return;
   switch (option->dataType) {
-    case CLO_DT_BOOLEAN:
-      convertTokens<int>(option, "boolean", parseBoolean);
-      break;
+    case CLO_DT_BOOLEAN: convertTokens<int>(option, "boolean", parseBoolean); break;
     case CLO_DT_INT:
       convertTokens<int32_t>(option, "integer", [](const char *token, int32_t *out) {
         long long value;
@@ -226,11 +237,8 @@ void clo_parseOption(clo_option *option) {
         return true;
       });
       break;
-    case CLO_DT_DOUBLE:
-      convertTokens<double>(option, "double", parseReal);
-      break;
-    default:
-      break;
+    case CLO_DT_DOUBLE: convertTokens<double>(option, "double", parseReal); break;
+    default: break;
   }
 }
 
@@ -281,7 +289,8 @@ const char *clo_getRawString(const clo_list *list, const char *key) {
 
 const char *clo_getPositionString(const clo_list *list, int index) {
   const clo_option *option = clo_getPositionOption(list, index);
-  if (option == nullptr) fail("-E- clo_getPositionString: option %d not found on command line\n", index);
+  if (option == nullptr)
+    fail("-E- clo_getPositionString: option %d not found on command line\n", index);
   return clo_getOptionRawString(option);
 }
 
@@ -300,9 +309,15 @@ const char *clo_getOptionString(const clo_option *option) {
 
 int clo_getOptionBool(const clo_option *option) { return singleValue<int>(option, boolGetter); }
 int clo_getOptionInt(const clo_option *option) { return singleValue<int32_t>(option, intGetter); }
-int64_t clo_getOptionInt64(const clo_option *option) { return singleValue<int64_t>(option, int64Getter); }
-float clo_getOptionFloat(const clo_option *option) { return singleValue<float>(option, floatGetter); }
-double clo_getOptionDouble(const clo_option *option) { return singleValue<double>(option, doubleGetter); }
+int64_t clo_getOptionInt64(const clo_option *option) {
+  return singleValue<int64_t>(option, int64Getter);
+}
+float clo_getOptionFloat(const clo_option *option) {
+  return singleValue<float>(option, floatGetter);
+}
+double clo_getOptionDouble(const clo_option *option) {
+  return singleValue<double>(option, doubleGetter);
+}
 
 char **clo_getOptionStrings(const clo_option *option, int *count) {
   if (!isStringType(option->dataType))

@@ -148,12 +148,14 @@ void writeXmlOption(FILE *file, const clo_option *option) noexcept {
   if (option->dataType == CLO_DT_HELPSTRING) return;
   std::fprintf(file, "        <option type=\"%s\">\n", clo_dataTypeToString(option->dataType));
   clo_writeXmlTag(file, 3, "name", option->key);
-  clo_writeXmlTag(file, 3, "value", option->valStr != nullptr ? option->valStr : option->defaultVal);
+  clo_writeXmlTag(file, 3, "value",
+                  option->valStr != nullptr ? option->valStr : option->defaultVal);
   if (option->defaultVal != nullptr) clo_writeXmlTag(file, 3, "default", option->defaultVal);
   clo_writeXmlTag(file, 3, "source", option->source);
   if (option->numAliases > 0) {
     clo_writeXmlStartTag(file, 3, "aliases");
-    for (int i = 0; i < option->numAliases; ++i) clo_writeXmlTag(file, 4, "alias", option->aliases[i]);
+    for (int i = 0; i < option->numAliases; ++i)
+      clo_writeXmlTag(file, 4, "alias", option->aliases[i]);
     clo_writeXmlEndTag(file, 3, "aliases");
   }
   HelpSplitter(file).run(option->helpStr);
@@ -201,10 +203,12 @@ void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text) 
 }
 
 void clo_addXmlProgramMetadata(const char *tag, const char *value) {
-  auto *entry = static_cast<clo_programMetadata *>(clo_detail::checkedMalloc(sizeof(clo_programMetadata)));
+  auto *entry =
+      static_cast<clo_programMetadata *>(clo_detail::checkedMalloc(sizeof(clo_programMetadata)));
   entry->tag = clo_detail::dupText(tag);
   entry->value = clo_detail::dupText(value);
-  clo_detail::addToArray(&programMetadata.entries, &programMetadata.storageSize, &programMetadata.count, entry);
+  clo_detail::addToArray(&programMetadata.entries, &programMetadata.storageSize,
+                         &programMetadata.count, entry);
 }
 
 void clo_clearXmlProgramMetadata(void) {
@@ -225,7 +229,8 @@ int clo_writeParameterFile(const clo_list *list, const char *filename) {
       list,
       [out](const clo_option *option) {
         if (option->valStr == nullptr) return;
-        if (std::strcmp(option->key, "dump_options_paramfile") == 0 || std::strcmp(option->key, "par") == 0)
+        if (std::strcmp(option->key, "dump_options_paramfile") == 0 ||
+            std::strcmp(option->key, "par") == 0)
           return;
         std::fprintf(out, "%s = %s\n", option->key, option->valStr);
       },

@@ -95,7 +95,8 @@ template <typename Table>
 Table *table_create() noexcept {
   auto *t = static_cast<Table *>(std::calloc(1, sizeof(Table)));
   if (t == nullptr) return nullptr;
-  t->buckets = static_cast<entry_t<Table> **>(std::calloc(initial_buckets, sizeof(entry_t<Table> *)));
+  t->buckets =
+      static_cast<entry_t<Table> **>(std::calloc(initial_buckets, sizeof(entry_t<Table> *)));
   if (t->buckets == nullptr) {
     std::free(t);
     return nullptr;
@@ -240,11 +241,11 @@ Entry *alloc_with_key(const char *key, size_t len) noexcept {
 
 // Table records, fields in their documented order.
 struct phash {
-  satutil::detail::phash_entry **buckets;  // chain heads, mask + 1 slots
-  int32_t mask;                            // bucket count - 1 (a power of two - 1)
-  int32_t count;                           // entries stored
-  int32_t iter_bucket;                     // cursor's bucket, -1 when idle
-  int32_t flags;                           // bit 0: keys are borrowed
+  satutil::detail::phash_entry **buckets;    // chain heads, mask + 1 slots
+  int32_t mask;                              // bucket count - 1 (a power of two - 1)
+  int32_t count;                             // entries stored
+  int32_t iter_bucket;                       // cursor's bucket, -1 when idle
+  int32_t flags;                             // bit 0: keys are borrowed
   satutil::detail::phash_entry *iter_entry;  // entry last returned, null when idle
 };
 

@@ -55,7 +55,9 @@ extern "C" int phash_set(phash *h, const char *key, void *value) {
 
 extern "C" void *phash_get(const phash *h, const char *key) { return d::table_get(h, key); }
 
-extern "C" int phash_remove(phash *h, const char *key) { return d::table_remove(h, key, free_entry); }
+extern "C" int phash_remove(phash *h, const char *key) {
+  return d::table_remove(h, key, free_entry);
+}
 
 extern "C" int phash_rewind(phash *h) { return d::table_rewind(h); }
 

@@ -32,7 +32,9 @@ struct pqueue {
 
 static_assert(std::is_standard_layout_v<pqueue> && std::is_trivially_copyable_v<pqueue>);
 
-extern "C" pqueue *pqueue_create(void) { return static_cast<pqueue *>(std::calloc(1, sizeof(pqueue))); }
+extern "C" pqueue *pqueue_create(void) {
+  return static_cast<pqueue *>(std::calloc(1, sizeof(pqueue)));
+}
 
 extern "C" void pqueue_destroy(pqueue *q) {
   if (q == nullptr) return;

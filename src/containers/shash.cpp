@@ -64,7 +64,9 @@ extern "C" int shash_set(shash *h, const char *key, const char *value) {
 
 extern "C" const char *shash_get(const shash *h, const char *key) { return d::table_get(h, key); }
 
-extern "C" int shash_remove(shash *h, const char *key) { return d::table_remove(h, key, free_entry); }
+extern "C" int shash_remove(shash *h, const char *key) {
+  return d::table_remove(h, key, free_entry);
+}
 
 extern "C" int shash_rewind(shash *h) { return d::table_rewind(h); }
 

@@ -1,8 +1,8 @@
 // Resolution names, texts, metres and degrees.
 #include <satutil/geo.h>
 
-#include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
@@ -36,13 +36,13 @@ struct NamedResolution {
 // lies one unit in the last place below the double nearest 5/6, and the
 // suite's published metres for "90km" are those of the product.
 constexpr NamedResolution kNamed[] = {
-    {"90km", to_metres(10 * (1.0 / 12.0))},      {"36km", to_metres(1.0 / 3.0)},
-    {"18km", to_metres(1.0 / 6.0)},      {"9km", to_metres(1.0 / 12.0)},
-    {"4km", to_metres(1.0 / 24.0)},      {"2km", to_metres(1.0 / 48.0)},
-    {"1km", to_metres(1.0 / 96.0)},      {"hkm", to_metres(1.0 / 192.0)},
-    {"qkm", to_metres(1.0 / 384.0)},     {"hqkm", to_metres(1.0 / 768.0)},
-    {"hhkm", to_metres(1.0 / 1536.0)},   {"smi", to_metres(360.0 / 4096.0)},
-    {"smi4", to_metres(360.0 / 8192.0)}, {"land", to_metres(1.0 / 24.0)},
+    {"90km", to_metres(10 * (1.0 / 12.0))}, {"36km", to_metres(1.0 / 3.0)},
+    {"18km", to_metres(1.0 / 6.0)},         {"9km", to_metres(1.0 / 12.0)},
+    {"4km", to_metres(1.0 / 24.0)},         {"2km", to_metres(1.0 / 48.0)},
+    {"1km", to_metres(1.0 / 96.0)},         {"hkm", to_metres(1.0 / 192.0)},
+    {"qkm", to_metres(1.0 / 384.0)},        {"hqkm", to_metres(1.0 / 768.0)},
+    {"hhkm", to_metres(1.0 / 1536.0)},      {"smi", to_metres(360.0 / 4096.0)},
+    {"smi4", to_metres(360.0 / 8192.0)},    {"land", to_metres(1.0 / 24.0)},
     {"thirddeg", to_metres(1.0 / 3.0)},
 };
 

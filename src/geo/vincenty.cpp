@@ -8,13 +8,13 @@
 namespace {
 
 // WGS 84, as fixed decimal values so that every build gives the same bits.
-constexpr double kF = 0.0033528106647474805;            // f = 1/298.257223563
-constexpr double kOneMinusF = 0.9966471893352525;       // 1 - f
-constexpr double kFOver16 = 0.00020955066654671753;     // f / 16
-constexpr double kB = 6356752.314245179;                // semi-minor axis b, metres
-constexpr double kASqMinusBSq = 272331606107.5547;      // a^2 - b^2, a = 6378137 m
-constexpr double kBSq = 40408299984661.445;             // b^2
-constexpr double kTolerance = 1e-12;                    // on the change of lambda, radians
+constexpr double kF = 0.0033528106647474805;         // f = 1/298.257223563
+constexpr double kOneMinusF = 0.9966471893352525;    // 1 - f
+constexpr double kFOver16 = 0.00020955066654671753;  // f / 16
+constexpr double kB = 6356752.314245179;             // semi-minor axis b, metres
+constexpr double kASqMinusBSq = 272331606107.5547;   // a^2 - b^2, a = 6378137 m
+constexpr double kBSq = 40408299984661.445;          // b^2
+constexpr double kTolerance = 1e-12;                 // on the change of lambda, radians
 constexpr int kMaxIterations = 1000;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -64,9 +64,9 @@ extern "C" double vincenty_distance(double lat1, double lon1, double lat2, doubl
       cos_2sigma_m = cos_sigma - two_sin_u1_sin_u2 / cos_sq_alpha;
       const double c = kFOver16 * cos_sq_alpha * (4 + kF * (4 - 3 * cos_sq_alpha));
       next = l + (1 - c) * kF * sin_alpha *
-                     (sigma + c * sin_sigma *
-                                  (cos_2sigma_m +
-                                   c * cos_sigma * (-1 + 2 * cos_2sigma_m * cos_2sigma_m)));
+                     (sigma +
+                      c * sin_sigma *
+                          (cos_2sigma_m + c * cos_sigma * (-1 + 2 * cos_2sigma_m * cos_2sigma_m)));
     } else {
       // A path along the equator: cos 2sigma_m keeps its value.
       next = l + kF * sin_alpha * sigma;
@@ -84,9 +84,9 @@ extern "C" double vincenty_distance(double lat1, double lon1, double lat2, doubl
   const double cos_sq_2sigma_m = cos_2sigma_m * cos_2sigma_m;
   const double delta_sigma =
       b * sin_sigma *
-      (cos_2sigma_m + b / 4 *
-                          (cos_sigma * (-1 + 2 * cos_sq_2sigma_m) -
-                           b / 6 * cos_2sigma_m * (-3 + 4 * sin_sigma * sin_sigma) *
-                               (-3 + 4 * cos_sq_2sigma_m)));
+      (cos_2sigma_m +
+       b / 4 *
+           (cos_sigma * (-1 + 2 * cos_sq_2sigma_m) -
+            b / 6 * cos_2sigma_m * (-3 + 4 * sin_sigma * sin_sigma) * (-3 + 4 * cos_sq_2sigma_m)));
   return kB * a * (sigma - delta_sigma);
 }

@@ -104,8 +104,12 @@ extern "C" olog_backend *olog_backend_buffer(olog_backend *backend, size_t initi
       b->capacity = initial_size;
     }
   }
-  *backend = olog_backend{min_severity,          max_severity,      olog_backend_has_error,
-                          olog_backend_print_error, olog_backend_buffer_print, olog_backend_buffer_destroy,
+  *backend = olog_backend{min_severity,
+                          max_severity,
+                          olog_backend_has_error,
+                          olog_backend_print_error,
+                          olog_backend_buffer_print,
+                          olog_backend_buffer_destroy,
                           b};
   return backend;
 }

@@ -8,7 +8,8 @@
 
 #include "olog/severity.hpp"
 
-static_assert(std::is_standard_layout_v<olog_backend> && std::is_trivially_copyable_v<olog_backend>);
+static_assert(std::is_standard_layout_v<olog_backend> &&
+              std::is_trivially_copyable_v<olog_backend>);
 
 struct olog {
   olog_backend *backends;  // own copy of the caller's array, terminator included
@@ -36,7 +37,9 @@ namespace {
 
 // A record with a null print but a destroy stays in the array: only both
 // null end it.
-inline bool is_end(const olog_backend *b) noexcept { return b->print == nullptr && b->destroy == nullptr; }
+inline bool is_end(const olog_backend *b) noexcept {
+  return b->print == nullptr && b->destroy == nullptr;
+}
 
 void destroy_backends(olog *log) noexcept {
   for (olog_backend *b = log->backends; !is_end(b); ++b)
@@ -153,13 +156,13 @@ extern "C" int olog_print(olog *log, int severity, ...) {
   return rc;
 }
 
-#define SATUTIL_OLOG_LEVEL(name, severity)             \
-  extern "C" int name(olog *log, ...) {                \
-    va_list args;                                      \
-    va_start(args, log);                               \
-    const int rc = olog_vprint(log, severity, args);   \
-    va_end(args);                                      \
-    return rc;                                         \
+#define SATUTIL_OLOG_LEVEL(name, severity)           \
+  extern "C" int name(olog *log, ...) {              \
+    va_list args;                                    \
+    va_start(args, log);                             \
+    const int rc = olog_vprint(log, severity, args); \
+    va_end(args);                                    \
+    return rc;                                       \
   }
 SATUTIL_OLOG_LEVEL(olog_debug, 0)
 SATUTIL_OLOG_LEVEL(olog_info, 1)

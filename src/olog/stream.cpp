@@ -15,6 +15,6 @@ extern "C" olog_backend *olog_backend_stream(olog_backend *backend, FILE *stream
                                              int8_t min_severity, int8_t max_severity) {
   // No destroy: the stream stays the caller's.
   *backend = olog_backend{min_severity, max_severity, nullptr, nullptr, olog_backend_stream_print,
-                          nullptr, stream};
+                          nullptr,      stream};
   return backend;
 }

@@ -36,8 +36,10 @@ enum : uint32_t {
 };
 
 constexpr const char default_time_format[] = "%FT%T%z";
-constexpr size_t unknown_length = SIZE_MAX;  // a text found through a pointer, measured when written
-constexpr size_t builtin_call = SIZE_MAX - 1;  // an early-bound built-in function: it writes into the line
+constexpr size_t unknown_length =
+    SIZE_MAX;  // a text found through a pointer, measured when written
+constexpr size_t builtin_call =
+    SIZE_MAX - 1;  // an early-bound built-in function: it writes into the line
 
 // The pieces of one message are gathered here and reach the stream in one
 // write (an unbuffered stderr would otherwise see one write per piece). It
@@ -52,11 +54,11 @@ struct line {
 // The public state comes first, so that a backend's data points at both.
 struct streamf {
   olog_streamf_state state;
-  size_t *text_lengths; // per piece: length of a literal text, builtin_call, else unknown
-  line *current;        // the line that a print is assembling, else null
-  char *time_text;      // the time of time_second, time_buffer_size bytes
-  size_t time_length;   // bytes of time_text that strftime produced
-  time_t time_second;   // valid when time_valid
+  size_t *text_lengths;  // per piece: length of a literal text, builtin_call, else unknown
+  line *current;         // the line that a print is assembling, else null
+  char *time_text;       // the time of time_second, time_buffer_size bytes
+  size_t time_length;    // bytes of time_text that strftime produced
+  time_t time_second;    // valid when time_valid
   bool time_valid;
 };
 
@@ -87,7 +89,9 @@ bool append(line &l, const char *text, size_t n) noexcept {
   return true;
 }
 
-inline int append_result(line &l, const char *text, size_t n) noexcept { return append(l, text, n) ? 0 : 1; }
+inline int append_result(line &l, const char *text, size_t n) noexcept {
+  return append(l, text, n) ? 0 : 1;
+}
 
 int append_number(line &l, unsigned value) noexcept {
   char digits[16];
@@ -130,9 +134,10 @@ int olog_backend_streamf_func_time(olog *, olog_backend *backend) {
     // localtime_r, unlike localtime, does not look at the zone file again
     // on every call.
     struct tm local;
-    s->time_length = localtime_r(&now, &local) != nullptr
-                         ? std::strftime(s->time_text, s->state.time_buffer_size, s->state.time_format, &local)
-                         : 0;
+    s->time_length =
+        localtime_r(&now, &local) != nullptr
+            ? std::strftime(s->time_text, s->state.time_buffer_size, s->state.time_format, &local)
+            : 0;
     s->time_second = now;
     s->time_valid = true;
   }
@@ -140,7 +145,8 @@ int olog_backend_streamf_func_time(olog *, olog_backend *backend) {
 }
 
 // Severities without a name are written as their number.
-int severity_name(olog_backend *backend, const std::string_view (&names)[8], uint8_t severity) noexcept {
+int severity_name(olog_backend *backend, const std::string_view (&names)[8],
+                  uint8_t severity) noexcept {
   line &l = *impl(backend)->current;
   if (severity >= 8) return append_number(l, severity);
   return append_result(l, names[severity].data(), names[severity].size());
@@ -167,9 +173,12 @@ inline void *as_target(F *function) noexcept {
 // Built-in functions write into the line; any other function may write to
 // the stream itself.
 bool is_builtin(const void *target) noexcept {
-  for (void *f : {as_target(olog_backend_streamf_func_printf), as_target(olog_backend_streamf_func_time),
-                  as_target(olog_backend_streamf_func_sev_upper), as_target(olog_backend_streamf_func_sev_lower),
-                  as_target(olog_backend_streamf_func_sev_mixed), as_target(olog_backend_streamf_func_sev_numeric)})
+  for (void *f :
+       {as_target(olog_backend_streamf_func_printf), as_target(olog_backend_streamf_func_time),
+        as_target(olog_backend_streamf_func_sev_upper),
+        as_target(olog_backend_streamf_func_sev_lower),
+        as_target(olog_backend_streamf_func_sev_mixed),
+        as_target(olog_backend_streamf_func_sev_numeric)})
     if (f == target) return true;
   return false;
 }
@@ -247,7 +256,8 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
     char *next = r + 2;
     switch (c) {
       case '\0':
-        std::fputs("failed to compile log format: unfinished escape sequence at end of string", stderr);
+        std::fputs("failed to compile log format: unfinished escape sequence at end of string",
+                   stderr);
         return false;
       case '%':
         *w++ = '%';
@@ -266,17 +276,27 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
           if (st.time_format == nullptr || s->time_text == nullptr) return false;
         }
         break;
-      case 'u': kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_upper); break;
-      case 'l': kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_lower); break;
-      case 'm': kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_mixed); break;
-      case 'n': kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_numeric); break;
+      case 'u':
+        kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_upper);
+        break;
+      case 'l':
+        kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_lower);
+        break;
+      case 'm':
+        kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_mixed);
+        break;
+      case 'n':
+        kind = kind_severity, target = as_target(olog_backend_streamf_func_sev_numeric);
+        break;
       case '{':
       case '[': {
         char *name = r + 2;
         char *close = std::strchr(name, c == '{' ? '}' : ']');
         if (close == nullptr) {
-          std::fprintf(stderr, "failed to compile log format: unterminated named pointer name starting at: \"%16s\"",
-                       name);
+          std::fprintf(
+              stderr,
+              "failed to compile log format: unterminated named pointer name starting at: \"%16s\"",
+              name);
           return false;
         }
         switch (close[1]) {
@@ -285,8 +305,10 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
           case 'F': kind = kind_severity; break;
           case 'A': kind = kind_plain; break;
           default:
-            std::fputs("failed to compile log format: named pointer name is not followed by either `f` or `s``",
-                       stderr);
+            std::fputs(
+                "failed to compile log format: named pointer name is not followed by either `f` or "
+                "`s``",
+                stderr);
             return false;
         }
         if (c == '{') {
@@ -341,7 +363,8 @@ bool open_output(streamf *s, const olog_streamf_config *config) noexcept {
     s->state.file_name = copy_text(config->file_name);
     if (s->state.file_name == nullptr) return false;
     errno = EINVAL;  // a missing mode
-    s->state.stream = config->file_mode != nullptr ? std::fopen(config->file_name, config->file_mode) : nullptr;
+    s->state.stream =
+        config->file_mode != nullptr ? std::fopen(config->file_name, config->file_mode) : nullptr;
     if (s->state.stream == nullptr) {
       std::fprintf(stderr, "Error opening file %s: %s\n", config->file_name, std::strerror(errno));
       return false;
@@ -384,12 +407,18 @@ streamf *build(olog_streamf_config *config) noexcept {
 extern "C" olog_backend *olog_backend_streamf(olog_backend *backend, olog_streamf_config *config,
                                               int8_t min_severity, int8_t max_severity) {
   streamf *s = build(config);
-  *backend = olog_backend{min_severity, max_severity, nullptr, nullptr, olog_backend_streamf_printf,
-                          olog_backend_streamf_destroy, s != nullptr ? &s->state : nullptr};
+  *backend = olog_backend{min_severity,
+                          max_severity,
+                          nullptr,
+                          nullptr,
+                          olog_backend_streamf_printf,
+                          olog_backend_streamf_destroy,
+                          s != nullptr ? &s->state : nullptr};
   return backend;
 }
 
-extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uint8_t severity, va_list args) {
+extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uint8_t severity,
+                                           va_list args) {
   streamf *s = impl(backend);
   if (s == nullptr) return 0;  // construction failed: nothing to write with
   const olog_streamf_state &st = s->state;

@@ -76,7 +76,8 @@ extern "C" void spline(const float *x, const float *y, int n, float yp1, float y
   std::free(u);
 }
 
-extern "C" void splint(const float *xa, const float *ya, const float *y2a, int n, float x, float *y) {
+extern "C" void splint(const float *xa, const float *ya, const float *y2a, int n, float x,
+                       float *y) {
   int klo = 0, khi = n - 1;
   // A table of fewer than two points has no interval: the zero-length check
   // below reports it without reading past the table.
@@ -95,10 +96,12 @@ extern "C" void splint(const float *xa, const float *ya, const float *y2a, int n
   if (h == 0.0f) fail(__LINE__, "Bad xa input to function splint()");
   const float a = (xa[khi] - x) / h;
   const float b = (x - xa[klo]) / h;
-  *y = (b * ya[khi] + a * ya[klo]) + ((b * b * b - b) * y2a[khi] + (a * a * a - a) * y2a[klo]) * (h * h) / 6.0;
+  *y = (b * ya[khi] + a * ya[klo]) +
+       ((b * b * b - b) * y2a[khi] + (a * a * a - a) * y2a[klo]) * (h * h) / 6.0;
 }
 
-extern "C" void lspline(const float *xa, const float *ya, int n, const float *xq, float *yq, int nq) {
+extern "C" void lspline(const float *xa, const float *ya, int n, const float *xq, float *yq,
+                        int nq) {
   if (n < 2) {
     const float only = n == 1 ? ya[0] : std::numeric_limits<float>::quiet_NaN();
     for (int i = 0; i < nq; ++i) yq[i] = only;
@@ -107,7 +110,8 @@ extern "C" void lspline(const float *xa, const float *ya, int n, const float *xq
   // Query points come in increasing order: each search starts where the
   // previous one ended.
   int j = 0;
-  for (int i = 0; i < nq; ++i) yq[i] = interpolate(xa, ya, first_at_or_above(xa, n, j, xq[i]), xq[i], &j);
+  for (int i = 0; i < nq; ++i)
+    yq[i] = interpolate(xa, ya, first_at_or_above(xa, n, j, xq[i]), xq[i], &j);
 }
 
 extern "C" float linterp(const float *xa, const float *ya, int n, float x) {

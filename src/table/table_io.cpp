@@ -38,7 +38,8 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::size_t kExactPowers = sizeof kPow10 / sizeof kPow10[0];
 
-constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr std::uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
+                                       100000, 1000000, 10000000, 100000000};
 
 // The mantissa m = 10 m + d in double arithmetic. While the value stays at
 // or below 2^53 every step is exact, so an integer gives the very same bits
@@ -57,7 +58,9 @@ class Mantissa {
   // A group of k digits at once, while the exact integer certainly holds
   // m * 10^k + digits.
   bool can_take(unsigned k) const noexcept { return !wide_ && exact_ <= kGroupLimit[k]; }
-  void push_group(std::uint64_t digits, unsigned k) noexcept { exact_ = exact_ * kPow10Int[k] + digits; }
+  void push_group(std::uint64_t digits, unsigned k) noexcept {
+    exact_ = exact_ * kPow10Int[k] + digits;
+  }
   double value() const noexcept { return wide_ ? value_ : static_cast<double>(exact_); }
 
  private:
@@ -119,11 +122,13 @@ inline std::size_t skip_spaces(const char *s, std::size_t i, std::size_t end) no
 // time while the exact integer certainly holds them, and returns how many
 // digits there were. Only the bytes before the first non-digit of a chunk
 // are used; carries out of that byte reach later bytes only.
-inline std::size_t push_digits(const char *s, std::size_t &i, std::size_t end, Mantissa &mantissa) noexcept {
+inline std::size_t push_digits(const char *s, std::size_t &i, std::size_t end,
+                               Mantissa &mantissa) noexcept {
   const std::size_t start = i;
   while (end - i >= 8) {
     const std::uint64_t v = load8(s + i);
-    const std::uint64_t other = ((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u;
+    const std::uint64_t other =
+        ((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u;
     const unsigned k = other == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(other) / 8);
     if (k == 0 || !mantissa.can_take(k)) break;
     std::uint64_t digits = v - 0x3030303030303030u;
@@ -191,7 +196,8 @@ int parse_i4(const char *s, std::size_t len, std::size_t *last, bool *error) noe
   }
   constexpr std::uint64_t kCap = std::uint64_t{1} << 31;
   std::uint64_t magnitude = 0;
-  for (; is_digit(at(i)); ++i) magnitude = std::min(kCap, magnitude * 10 + static_cast<unsigned>(at(i) - '0'));
+  for (; is_digit(at(i)); ++i)
+    magnitude = std::min(kCap, magnitude * 10 + static_cast<unsigned>(at(i) - '0'));
   *last = i;
   *error = false;
   if (negative) return magnitude >= kCap ? INT_MIN : -static_cast<int>(magnitude);
@@ -229,55 +235,108 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
 state1:
   i = skip_spaces(s, i, nchar);
   SATUTIL_NEXT_OR_PASS(1);
-  if (is_blank(c) || is_separator(c)) { ++i; goto state1; }
-  if (c == '-' || c == '+') { if (c == '-') sign = -1.0; ++i; goto state2; }
-  if (c == '.') { ++i; goto state4; }
-  if (is_exponent(c)) { ++i; goto state6; }
+  if (is_blank(c) || is_separator(c)) {
+    ++i;
+    goto state1;
+  }
+  if (c == '-' || c == '+') {
+    if (c == '-') sign = -1.0;
+    ++i;
+    goto state2;
+  }
+  if (c == '.') {
+    ++i;
+    goto state4;
+  }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
   if (is_digit(c)) goto state3;
   goto ended;
 state2:
   SATUTIL_NEXT_OR_PASS(2);
-  if (is_blank(c)) { ++i; goto state2; }
+  if (is_blank(c)) {
+    ++i;
+    goto state2;
+  }
   if (is_separator(c)) goto consumed;
-  if (c == '.') { ++i; goto state4; }
-  if (is_exponent(c)) { ++i; goto state6; }
+  if (c == '.') {
+    ++i;
+    goto state4;
+  }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
   if (is_digit(c)) goto state3;
   goto ended;
 state3:
   state = 3;
   push_digits(s, i, nchar, mantissa);
   SATUTIL_NEXT_OR_PASS(3);
-  if (is_blank(c)) { ++i; goto state11; }
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
   if (is_separator(c)) goto consumed;
-  if (c == '.') { ++i; goto state4; }
-  if (is_exponent(c)) { ++i; goto state6; }
+  if (c == '.') {
+    ++i;
+    goto state4;
+  }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
   goto ended;
 state4:
   SATUTIL_NEXT_OR_PASS(4);
   if (is_digit(c)) goto state5;
-  if (is_blank(c)) { ++i; goto state11; }
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
   if (is_separator(c)) goto consumed;
-  if (is_exponent(c)) { ++i; goto state6; }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
   goto ended;
 state5:
   state = 5;
   decimals += push_digits(s, i, nchar, mantissa);
   SATUTIL_NEXT_OR_PASS(5);
-  if (is_blank(c)) { ++i; goto state11; }
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
   if (is_separator(c)) goto consumed;
-  if (is_exponent(c)) { ++i; goto state6; }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
   goto ended;
 state6:
   SATUTIL_NEXT_OR_PASS(6);
   if (is_separator(c)) goto consumed;
-  if (c == '-' || c == '+') { if (c == '-') exponent_sign = -1; ++i; goto state7; }
-  if (c == '.') { ++i; goto state9; }
+  if (c == '-' || c == '+') {
+    if (c == '-') exponent_sign = -1;
+    ++i;
+    goto state7;
+  }
+  if (c == '.') {
+    ++i;
+    goto state9;
+  }
   if (is_digit(c)) goto state8;
   goto ended;  // a blank here is an error at once: state 6 fails the test below
 state7:
   SATUTIL_NEXT_OR_PASS(7);
   if (is_separator(c)) goto consumed;
-  if (c == '.') { ++i; goto state9; }
+  if (c == '.') {
+    ++i;
+    goto state9;
+  }
   if (is_digit(c)) goto state8;
   goto ended;
 state8:
@@ -285,14 +344,23 @@ state8:
   for (; i < nchar && is_digit(s[i]); ++i)
     if (exponent < kExponentBound) exponent = 10 * exponent + (s[i] - '0');
   SATUTIL_NEXT_OR_PASS(8);
-  if (is_blank(c)) { ++i; goto state11; }
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
   if (is_separator(c)) goto consumed;
-  if (c == '.') { ++i; goto state9; }
+  if (c == '.') {
+    ++i;
+    goto state9;
+  }
   goto ended;
 state9:
   SATUTIL_NEXT_OR_PASS(9);
   if (is_digit(c)) goto state10;
-  if (is_blank(c)) { ++i; goto state11; }
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
   if (is_separator(c)) goto consumed;
   goto ended;
 state10:
@@ -304,7 +372,10 @@ state10:
     }
   }
   SATUTIL_NEXT_OR_PASS(10);
-  if (is_blank(c)) { ++i; goto state11; }
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
   if (is_separator(c)) goto consumed;
   goto ended;
 state11:
@@ -334,7 +405,8 @@ value:
   double power = 1.0;
   if (exponent != 0) {
     const double e = static_cast<double>(exponent_sign * exponent);
-    power = exponent_divisor == 1 ? std::pow(10.0, e) : std::pow(10.0, e / static_cast<double>(exponent_divisor));
+    power = exponent_divisor == 1 ? std::pow(10.0, e)
+                                  : std::pow(10.0, e / static_cast<double>(exponent_divisor));
   }
   return ((sign * power) * mantissa.value()) / divisor(decimals);
 }
@@ -374,7 +446,9 @@ namespace {
 
 // Text positions and counts of std::string can exceed int; the int results
 // of the interface saturate rather than wrap.
-inline int to_int(std::size_t value) noexcept { return value > INT_MAX ? INT_MAX : static_cast<int>(value); }
+inline int to_int(std::size_t value) noexcept {
+  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
 
 // Every report of this unit is a run of pieces on stderr; the file name is
 // written as given, bytes and all.
@@ -391,7 +465,9 @@ bool element_count(long long m, long long n, std::size_t *count) noexcept {
 }
 
 struct FileCloser {
-  void operator()(std::FILE *f) const noexcept { std::fclose(f); }  // a failed close is of no consequence
+  void operator()(std::FILE *f) const noexcept {
+    std::fclose(f);
+  }  // a failed close is of no consequence
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -480,7 +556,8 @@ inline bool is_data(std::string_view line) noexcept {
 int count_columns(const std::string &file_name) noexcept {
   File file(std::fopen(file_name.c_str(), "r"));
   if (!file) {
-    report({"\n", "FILE_COLUMN_COUNT - Fatal error!\n", "  Could not open the file:\n", "  \"", file_name, "\"\n"});
+    report({"\n", "FILE_COLUMN_COUNT - Fatal error!\n", "  Could not open the file:\n", "  \"",
+            file_name, "\"\n"});
     return -1;
   }
   LineReader reader(file.get());
@@ -488,14 +565,16 @@ int count_columns(const std::string &file_name) noexcept {
   while (reader.next(&line))
     if (is_data(line)) return to_int(satutil_table::word_count(line.data(), line.size()));
   if (reader.failed()) return -1;
-  report({"\n", "FILE_COLUMN_COUNT - Warning!\n", "  The file does not seem to contain any data.\n"});
+  report(
+      {"\n", "FILE_COLUMN_COUNT - Warning!\n", "  The file does not seem to contain any data.\n"});
   return -1;
 }
 
 int count_rows(const std::string &file_name) noexcept {
   File file(std::fopen(file_name.c_str(), "r"));
   if (!file) {
-    report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"", file_name, "\"\n"});
+    report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"",
+            file_name, "\"\n"});
     return -1;
   }
   LineReader reader(file.get());
@@ -556,7 +635,9 @@ Elem *read_data(const std::string &file_name, int m, int n, const char *heading)
   std::string_view line;
   while (j < rows && reader.next(&line)) {
     if (!is_data(line) || Parse(line.data(), line.size(), m, values.get())) continue;
-    for (int i = 0; i < m; ++i) table[static_cast<std::size_t>(i) * rows + j] = store_as(values[i], static_cast<Elem *>(nullptr));
+    for (int i = 0; i < m; ++i)
+      table[static_cast<std::size_t>(i) * rows + j] =
+          store_as(values[i], static_cast<Elem *>(nullptr));
     ++j;
   }
   if (reader.failed()) return nullptr;
@@ -571,7 +652,8 @@ Elem *read_data(const std::string &file_name, int m, int n, const char *heading)
 // ---- writing ----
 
 template <class T, class Put>
-void write_table(const std::string &file_name, int m, int n, const T *table, const char *heading, Put put) noexcept {
+void write_table(const std::string &file_name, int m, int n, const T *table, const char *heading,
+                 Put put) noexcept {
   File file(std::fopen(file_name.c_str(), "w"));
   if (!file) {
     report({"\n", heading, "  Could not open the output file.\n"});
@@ -609,14 +691,17 @@ void i4mat_header_read(std::string file_name, int &m, int &n) {
 }
 
 double *r8mat_data_read(std::string file_name, int m, int n) {
-  return read_data<double, double, satutil_table::parse_r8vec>(file_name, m, n, "R8MAT_DATA_READ - Fatal error!\n");
+  return read_data<double, double, satutil_table::parse_r8vec>(file_name, m, n,
+                                                               "R8MAT_DATA_READ - Fatal error!\n");
 }
 int *i4mat_data_read(std::string file_name, int m, int n) {
-  return read_data<int, int, satutil_table::parse_i4vec>(file_name, m, n, "I4MAT_DATA_READ - Fatal error!\n");
+  return read_data<int, int, satutil_table::parse_i4vec>(file_name, m, n,
+                                                         "I4MAT_DATA_READ - Fatal error!\n");
 }
 // The float reader has always shared the double reader's heading.
 float *r4mat_data_read(std::string file_name, int m, int n) {
-  return read_data<float, double, satutil_table::parse_r8vec>(file_name, m, n, "R8MAT_DATA_READ - Fatal error!\n");
+  return read_data<float, double, satutil_table::parse_r8vec>(file_name, m, n,
+                                                              "R8MAT_DATA_READ - Fatal error!\n");
 }
 
 double *r8mat_read(std::string file_name, int &m, int &n) {
@@ -668,32 +753,35 @@ void print_title(const std::string &title) {
 
 // The two block printers differ only in these widths.
 struct BlockLayout {
-  int columns;              // columns per block
-  const char *heading;      // start of the column heading line
-  int number_width;         // width of each column number
-  const char *number_gap;   // what follows each column number
-  int entry_width;          // width of each entry
+  int columns;             // columns per block
+  const char *heading;     // start of the column heading line
+  int number_width;        // width of each column number
+  const char *number_gap;  // what follows each column number
+  int entry_width;         // width of each entry
 };
 constexpr BlockLayout kIntegerLayout = {10, "  Col: ", 6, "  ", 6};
 constexpr BlockLayout kRealLayout = {5, "  Col:    ", 7, "       ", 12};
 
 // Sizes and indices are widened so that no block step or index overflows.
 template <class T>
-void print_blocks(const BlockLayout &layout, int m, int n, const T *a, int ilo, int jlo, int ihi, int jhi,
-                  const std::string &title) {
+void print_blocks(const BlockLayout &layout, int m, int n, const T *a, int ilo, int jlo, int ihi,
+                  int jhi, const std::string &title) {
   print_title(title);
   const long long first_row = std::max(ilo, 1), last_row = std::min(ihi, m);
   // A column below 1 has no entry to show; the blocks start at column 1.
   for (long long j2lo = std::max(jlo, 1); j2lo <= jhi; j2lo += layout.columns) {
-    const long long j2hi = std::min({j2lo + layout.columns - 1, static_cast<long long>(n), static_cast<long long>(jhi)});
+    const long long j2hi = std::min(
+        {j2lo + layout.columns - 1, static_cast<long long>(n), static_cast<long long>(jhi)});
     std::cout << "\n" << layout.heading;
-    for (long long j = j2lo; j <= j2hi; ++j) std::cout << std::setw(layout.number_width) << j << layout.number_gap;
+    for (long long j = j2lo; j <= j2hi; ++j)
+      std::cout << std::setw(layout.number_width) << j << layout.number_gap;
     std::cout << "\n"
               << "  Row\n"
               << "  ---\n";
     for (long long i = first_row; i <= last_row; ++i) {
       std::cout << std::setw(5) << i << "  ";
-      for (long long j = j2lo; j <= j2hi; ++j) std::cout << std::setw(layout.entry_width) << a[(i - 1) + (j - 1) * m] << "  ";
+      for (long long j = j2lo; j <= j2hi; ++j)
+        std::cout << std::setw(layout.entry_width) << a[(i - 1) + (j - 1) * m] << "  ";
       std::cout << "\n";
     }
   }
@@ -701,14 +789,20 @@ void print_blocks(const BlockLayout &layout, int m, int n, const T *a, int ilo, 
 
 }  // namespace
 
-void i4mat_print_some(int m, int n, const int *a, int ilo, int jlo, int ihi, int jhi, std::string title) {
+void i4mat_print_some(int m, int n, const int *a, int ilo, int jlo, int ihi, int jhi,
+                      std::string title) {
   print_blocks(kIntegerLayout, m, n, a, ilo, jlo, ihi, jhi, title);
 }
-void r8mat_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi, std::string title) {
+void r8mat_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi,
+                      std::string title) {
   print_blocks(kRealLayout, m, n, a, ilo, jlo, ihi, jhi, title);
 }
-void i4mat_print(int m, int n, const int *a, std::string title) { i4mat_print_some(m, n, a, 1, 1, m, n, title); }
-void r8mat_print(int m, int n, const double *a, std::string title) { r8mat_print_some(m, n, a, 1, 1, m, n, title); }
+void i4mat_print(int m, int n, const int *a, std::string title) {
+  i4mat_print_some(m, n, a, 1, 1, m, n, title);
+}
+void r8mat_print(int m, int n, const double *a, std::string title) {
+  r8mat_print_some(m, n, a, 1, 1, m, n, title);
+}
 
 void r8mat_transpose_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi,
                                 std::string title) {
@@ -716,7 +810,8 @@ void r8mat_transpose_print_some(int m, int n, const double *a, int ilo, int jlo,
   const long long i2lo0 = std::max(ilo, 1), i2hi0 = std::min(m, ihi);
   const long long first_column = std::max(jlo, 1), last_column = std::min(n, jhi);
   for (long long i2lo = i2lo0; i2lo <= i2hi0; i2lo += 5) {
-    const long long i2hi = std::min({i2lo + 4, static_cast<long long>(m), static_cast<long long>(ihi)});
+    const long long i2hi =
+        std::min({i2lo + 4, static_cast<long long>(m), static_cast<long long>(ihi)});
     std::cout << "\n"
               << "  Row: ";
     for (long long i = i2lo; i <= i2hi; ++i) std::cout << std::setw(7) << i << "       ";
@@ -724,7 +819,8 @@ void r8mat_transpose_print_some(int m, int n, const double *a, int ilo, int jlo,
               << "  Col\n";
     for (long long j = first_column; j <= last_column; ++j) {
       std::cout << std::setw(5) << j << " ";
-      for (long long i = i2lo; i <= i2hi; ++i) std::cout << std::setw(14) << a[(i - 1) + (j - 1) * m];
+      for (long long i = i2lo; i <= i2hi; ++i)
+        std::cout << std::setw(14) << a[(i - 1) + (j - 1) * m];
       std::cout << "\n";
     }
   }
@@ -745,7 +841,9 @@ T *new_matrix(long long m, long long n) noexcept {
 }
 
 // fac * i + j stays below 10 * m * n < 2^35, far inside 64 bits.
-inline int indicator_value(long long v, int *) noexcept { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+inline int indicator_value(long long v, int *) noexcept {
+  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
 inline double indicator_value(long long v, double *) noexcept { return static_cast<double>(v); }
 
 template <class T>
@@ -771,7 +869,9 @@ int *i4mat_border_add(int m, int n, const int *table) {
   if (b == nullptr) return nullptr;
   for (long long j = 0; j < columns; ++j)
     for (long long i = 0; i < rows; ++i)
-      b[i + j * rows] = (i == 0 || i == rows - 1 || j == 0 || j == columns - 1) ? 0 : table[(i - 1) + (j - 1) * m];
+      b[i + j * rows] = (i == 0 || i == rows - 1 || j == 0 || j == columns - 1)
+                            ? 0
+                            : table[(i - 1) + (j - 1) * m];
   return b;
 }
 
@@ -818,7 +918,9 @@ int s_to_i4(std::string s, int &last, bool &error) {
   return value;
 }
 
-bool s_to_i4vec(std::string s, int n, int *ivec) { return satutil_table::parse_i4vec(s.data(), s.size(), n, ivec); }
+bool s_to_i4vec(std::string s, int n, int *ivec) {
+  return satutil_table::parse_i4vec(s.data(), s.size(), n, ivec);
+}
 
 double s_to_r8(std::string s, int &lchar, bool &error) {
   std::size_t used = 0;
@@ -827,7 +929,9 @@ double s_to_r8(std::string s, int &lchar, bool &error) {
   return value;
 }
 
-bool s_to_r8vec(std::string s, int n, double *rvec) { return satutil_table::parse_r8vec(s.data(), s.size(), n, rvec); }
+bool s_to_r8vec(std::string s, int n, double *rvec) {
+  return satutil_table::parse_r8vec(s.data(), s.size(), n, rvec);
+}
 
 char ch_cap(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool ch_eqi(char c1, char c2) { return ch_cap(c1) == ch_cap(c2); }
@@ -839,7 +943,8 @@ int ch_to_digit(char c) {
 int i4_log_10(int i) {
   // Compared on the side of i's own sign: the most negative integer has no
   // positive counterpart.
-  static constexpr int kPowers[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  static constexpr int kPowers[] = {10,      100,      1000,      10000,     100000,
+                                    1000000, 10000000, 100000000, 1000000000};
   int digits = 0;
   for (int p : kPowers)
     if (i >= p || i <= -p) ++digits;

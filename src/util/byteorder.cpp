@@ -98,7 +98,8 @@ extern "C" size_t fread_swap(int order, void *buffer, size_t size, size_t count,
   return got;
 }
 
-extern "C" size_t fwrite_swap(int order, const void *data, size_t size, size_t count, FILE *stream) {
+extern "C" size_t fwrite_swap(int order, const void *data, size_t size, size_t count,
+                              FILE *stream) {
   if (order == endianess() || size <= 1) return std::fwrite(data, size, count, stream);
   const char *source = static_cast<const char *>(data);
   char local[kSwapChunk];

@@ -43,10 +43,9 @@ char *child_filter(int key, const char *text, void *) {
 
 const argpar_option child1_rows[] = {{"c1opt", 1, nullptr, ARGPAR_OPT_DBL, "child one", 0}, {}};
 argpar child1 = {child1_rows, nullptr, "[C1]", "\vchild post", nullptr, nullptr, 0, nullptr};
-const argpar_option child2_rows[] = {
-    {"c2opt", 2, nullptr, 0, nullptr, 0},
-    {"c2root", 3, nullptr, ARGPAR_OPT_ROOT_ONLY, nullptr, 0},
-    {}};
+const argpar_option child2_rows[] = {{"c2opt", 2, nullptr, 0, nullptr, 0},
+                                     {"c2root", 3, nullptr, ARGPAR_OPT_ROOT_ONLY, nullptr, 0},
+                                     {}};
 argpar child2 = {child2_rows, nullptr, "[C2]", "\vsuppressed", nullptr, child_filter, 0, nullptr};
 const argpar_child children[] = {{&child1, 0, "Child one", 2}, {&child2, 0, nullptr, 0}, {}};
 
@@ -105,7 +104,8 @@ TEST_F(ArgparJsonHelp, DocumentMemberByMember) {
 
   json_t *options = json_object_get(doc, "options");
   ASSERT_TRUE(json_is_array(options));
-  const char *names[] = {"infile", "count", "mode", "hiddenopt", "size", "filtered", "c2opt", "out", "c1opt"};
+  const char *names[] = {"infile",   "count", "mode", "hiddenopt", "size",
+                         "filtered", "c2opt", "out",  "c1opt"};
   ASSERT_EQ(json_array_size(options), std::size(names));
   for (size_t i = 0; i < std::size(names); ++i)
     EXPECT_EQ(text_of(json_array_get(options, i), "name"), names[i]);
@@ -115,7 +115,8 @@ TEST_F(ArgparJsonHelp, DocumentMemberByMember) {
   EXPECT_EQ(text_of(infile, "arg"), "FILE");
 
   json_t *count = json_array_get(options, 1);
-  EXPECT_EQ(keys_of(count), (std::vector<std::string>{"name", "arg", "description", "aliases", "units"}));
+  EXPECT_EQ(keys_of(count),
+            (std::vector<std::string>{"name", "arg", "description", "aliases", "units"}));
   EXPECT_EQ(text_of(count, "arg"), "INT");
   EXPECT_EQ(text_of(count, "description"), "number of items");
   json_t *aliases = json_object_get(count, "aliases");
@@ -125,7 +126,8 @@ TEST_F(ArgparJsonHelp, DocumentMemberByMember) {
   EXPECT_EQ(text_of(count, "units"), "meters");
 
   json_t *mode = json_array_get(options, 2);
-  EXPECT_EQ(keys_of(mode), (std::vector<std::string>{"name", "arg", "description", "validValues", "doc"}));
+  EXPECT_EQ(keys_of(mode),
+            (std::vector<std::string>{"name", "arg", "description", "validValues", "doc"}));
   json_t *values = json_object_get(mode, "validValues");
   ASSERT_EQ(json_array_size(values), 2u);
   EXPECT_EQ(keys_of(json_array_get(values, 0)), (std::vector<std::string>{"value", "description"}));
@@ -177,7 +179,8 @@ TEST_F(ArgparJsonHelp, NullStreamMeansStandardError) {
     std::printf("%d", argpar_ostream == stderr);
   });
   EXPECT_EQ(r.out, "1");
-  EXPECT_EQ(r.err, "{\n    \"program\": {\n        \"name\": \"p\"\n    },\n    \"options\": []\n}");
+  EXPECT_EQ(r.err,
+            "{\n    \"program\": {\n        \"name\": \"p\"\n    },\n    \"options\": []\n}");
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ TEST(ArgparWrap, Cases) {
   const WrapCase cases[] = {
       {"exact fit", x50, 29, 12, x50, 79},
       {"one over, no white space: hard break", x51, 29, 12, x50 + "\n            x", 13},
-      {"one over: break at the last blank", std::string(20, 'a') + " " + std::string(30, 'b'), 29, 12,
-       std::string(20, 'a') + "\n            " + std::string(30, 'b'), 42},
+      {"one over: break at the last blank", std::string(20, 'a') + " " + std::string(30, 'b'), 29,
+       12, std::string(20, 'a') + "\n            " + std::string(30, 'b'), 42},
       {"white space just after the room", x51 + " tail", 29, 12, x51 + "\n            tail", 16},
       {"line end in the text", "short\n" + std::string(60, 'y'), 29, 12,
        "short\n\n            " + std::string(60, 'y'), 72},
@@ -39,15 +39,17 @@ TEST(ArgparWrap, Cases) {
       {"no counter: 79 fit", std::string(79, 'z'), -1, 0, std::string(79, 'z'), 79},
       {"no counter: 80 break", std::string(80, 'z'), -1, 4, std::string(79, 'z') + "\n    z", 5},
       {"no room left at all", "abc", 85, 12, "\n            abc", 15},
-      {"three lines", std::string(60, 'p') + " " + std::string(60, 'q') + " " + std::string(60, 'r'), 29, 12,
-       std::string(50, 'p') + "\n            " + std::string(10, 'p') + "\n            " + std::string(60, 'q') +
-           "\n            " + std::string(60, 'r'),
+      {"three lines",
+       std::string(60, 'p') + " " + std::string(60, 'q') + " " + std::string(60, 'r'), 29, 12,
+       std::string(50, 'p') + "\n            " + std::string(10, 'p') + "\n            " +
+           std::string(60, 'q') + "\n            " + std::string(60, 'r'),
        72},
   };
   for (const auto &c : cases) {
     FILE *f = tmpfile();
     int col = c.col;
-    satutil_argpar::wrap_text(f, c.text.data(), c.text.size(), c.col < 0 ? nullptr : &col, c.indent);
+    satutil_argpar::wrap_text(f, c.text.data(), c.text.size(), c.col < 0 ? nullptr : &col,
+                              c.indent);
     EXPECT_EQ(stream_text(f), c.out) << c.what;
     if (c.col >= 0) {
       EXPECT_EQ(col, c.col_after) << c.what;
@@ -72,7 +74,8 @@ const argpar_option calib_options[] = {
     {}};
 argpar calib = {calib_options, nullptr, "[CAL]", nullptr, nullptr, nullptr, 0, nullptr};
 
-const argpar_child program_children[] = {{&geo, 0, "Geolocation options:", 2}, {&calib, 0, nullptr, 0}, {}};
+const argpar_child program_children[] = {
+    {&geo, 0, "Geolocation options:", 2}, {&calib, 0, nullptr, 0}, {}};
 
 const argpar_option program_options[] = {
     {"infile", 1, "FILE", 0, "input file", 0},
@@ -89,8 +92,8 @@ const argpar_option program_options[] = {
     {nullptr, 0, nullptr, ARGPAR_OPT_DOC, "A paragraph.", 0},
     {"verbose", 'V', nullptr, 0, "talk more", -1},
     {}};
-argpar program = {program_options, nullptr, "INPUT", "Processes things.\vSee the manual.",
-                  program_children, nullptr, 0, nullptr};
+argpar program = {program_options,  nullptr, "INPUT", "Processes things.\vSee the manual.",
+                  program_children, nullptr, 0,       nullptr};
 
 const char program_help[] =
     "Usage: prog INPUT [CAL]\n"
@@ -221,11 +224,10 @@ char *rewriting_filter(int key, const char *text, void *input) {
 }
 
 TEST_F(ArgparTextHelp, HelpFilter) {
-  static const argpar_option rows[] = {
-      {"count", 'c', nullptr, ARGPAR_OPT_INT, "number", 0},
-      {nullptr, 0, nullptr, 0, "Hidden header", 0},
-      {"kept", 'k', nullptr, 0, "kept text", 0},
-      {}};
+  static const argpar_option rows[] = {{"count", 'c', nullptr, ARGPAR_OPT_INT, "number", 0},
+                                       {nullptr, 0, nullptr, 0, "Hidden header", 0},
+                                       {"kept", 'k', nullptr, 0, "kept text", 0},
+                                       {}};
   static argpar rec = {rows, nullptr, "ARGS", "Pre", nullptr, rewriting_filter, 0, nullptr};
   FILE *f = tmpfile();
   EXPECT_EQ(argpar_help(&rec, f, 0, "p"), 0);

@@ -58,8 +58,8 @@ TEST(ArgparLists, Integers) {
       {"010,-3", {8, -3, INT_MIN}},
       {"1,x", {}},
       {"2.5", {}},
-      {"99999999999", {}},   // does not fit an int
-      {"-2147483648", {}},   // would read as the terminator
+      {"99999999999", {}},  // does not fit an int
+      {"-2147483648", {}},  // would read as the terminator
       {"2147483647", {INT_MAX, INT_MIN}},
   };
   for (const auto &c : cases) {

@@ -21,7 +21,8 @@ const char *g_kept = nullptr;  // a value kept past the parse
 
 int recorder(int key, char *arg, argpar_state *st) {
   if (key > 0) {
-    g_items.push_back(std::string(st->opt_name) + "=" + arg + (st->parfile ? " @" + std::string(st->parfile) : ""));
+    g_items.push_back(std::string(st->opt_name) + "=" + arg +
+                      (st->parfile ? " @" + std::string(st->parfile) : ""));
     g_kept = arg;
     return 0;
   }
@@ -73,12 +74,14 @@ TEST_F(ArgparParfile, EntrySplitting) {
     std::string content;
     V items;
   } cases[] = {
-      {"quotes and outer blanks trimmed", "a=1\n\n \"b\" = \"two words\" \n", V{"a=1", "b=two words"}},
+      {"quotes and outer blanks trimmed", "a=1\n\n \"b\" = \"two words\" \n",
+       V{"a=1", "b=two words"}},
       {"single quotes, tabs and carriage returns", "\ta = 'x'\r\nb=y\r\n", V{"a=x", "b=y"}},
       {"last line without line end", "a=1\nb=2", V{"a=1", "b=2"}},
       {"trailing text without = is ignored", "a=1\ntrailing words", V{"a=1"}},
       {"empty value and further = kept", "a=\nb=x=y\n", V{"a=", "b=x=y"}},
-      {"comment lines end at their line end", "# settings\na=1\n   # indented\nb=2\n#c=3\n", V{"a=1", "b=2"}},
+      {"comment lines end at their line end", "# settings\na=1\n   # indented\nb=2\n#c=3\n",
+       V{"a=1", "b=2"}},
       {"comment as last line", "a=1\n# done", V{"a=1"}},
       {"empty names skipped", "=1\n = \na=2\n", V{"a=2"}},
       {"a name runs across line ends", "junk\na=1\nb=2\n", V{}},
@@ -89,7 +92,8 @@ TEST_F(ArgparParfile, EntrySplitting) {
     auto items = read(c.content, 0, &rc);
     EXPECT_EQ(items, c.items) << c.what;
     // The swallowed name "junk\na" is no option.
-    EXPECT_EQ(rc, std::string(c.what).find("across") != std::string::npos ? ARGPAR_ERR_UNKNOWN : 0) << c.what;
+    EXPECT_EQ(rc, std::string(c.what).find("across") != std::string::npos ? ARGPAR_ERR_UNKNOWN : 0)
+        << c.what;
   }
   EXPECT_EQ(stream_text(out), "Unknown option: junk\na\n\n");
 }
@@ -102,8 +106,8 @@ TEST_F(ArgparParfile, BareSwitchesReadLineByLine) {
 TEST_F(ArgparParfile, FileOnlyParseSendsTheNoticesOfACompleteParse) {
   const std::string path = scratch.write("p.par", "a=1\n");
   EXPECT_EQ(argpar_parse_file(&rec, path.c_str(), ARGPAR_NO_HELP, nullptr), 0);
-  EXPECT_EQ(g_items, (std::vector<std::string>{"a=1 @" + path, "notice -7", "notice -1", "notice -5",
-                                               "notice -4"}));
+  EXPECT_EQ(g_items, (std::vector<std::string>{"a=1 @" + path, "notice -7", "notice -1",
+                                               "notice -5", "notice -4"}));
   // The value points into the buffer kept in the record.
   EXPECT_STREQ(g_kept, "1");
   EXPECT_EQ(rec.num_buffers, 1);
@@ -123,7 +127,8 @@ TEST_F(ArgparParfile, NestedFilesAreRelativeToTheIncludingFile) {
     if (chdir(scratch.path().c_str()) != 0) return;
     char prog[] = "prog", item[] = "parfile=d/main.par", after[] = "c=cmd";
     char *argv[] = {prog, item, after, nullptr};
-    std::printf("%d\n", argpar_parse_args(&rec, 3, argv, ARGPAR_NO_HELP | ARGPAR_SKIP_PARFILE, nullptr, nullptr));
+    std::printf("%d\n", argpar_parse_args(&rec, 3, argv, ARGPAR_NO_HELP | ARGPAR_SKIP_PARFILE,
+                                          nullptr, nullptr));
     char item2[] = "parfile=d/main.par", after2[] = "c=cmd";  // the first parse split the others
     argv[1] = item2;
     argv[2] = after2;
@@ -131,8 +136,9 @@ TEST_F(ArgparParfile, NestedFilesAreRelativeToTheIncludingFile) {
     for (auto &i : g_items)
       if (i.rfind("notice", 0) != 0) std::printf("%s\n", i.c_str());
   });
-  EXPECT_EQ(r.out, "0\n0\nc=cmd\na=1 @d/main.par\nc=3 @d/sub/inner.par\na=leaf @d/sub/leaf.par\nc=abs @" + abs +
-                       "\nb=2 @d/main.par\nc=cmd\n");
+  EXPECT_EQ(r.out,
+            "0\n0\nc=cmd\na=1 @d/main.par\nc=3 @d/sub/inner.par\na=leaf @d/sub/leaf.par\nc=abs @" +
+                abs + "\nb=2 @d/main.par\nc=cmd\n");
 }
 
 TEST_F(ArgparParfile, FileErrors) {
@@ -150,9 +156,12 @@ TEST_F(ArgparParfile, FileErrors) {
   EXPECT_EQ(argpar_parse_file(&rec, self.c_str(), ARGPAR_NO_HELP, nullptr), -4);
   argpar_clean(&rec);
 
-  EXPECT_EQ(argpar_parse_file(&rec, scratch.file("missing.par").c_str(), ARGPAR_NO_HELP, nullptr), -3);
-  EXPECT_EQ(argpar_parse_file(&rec, scratch.path().c_str(), ARGPAR_NO_HELP, nullptr), -3);  // a directory
-  EXPECT_EQ(argpar_parse_file(&rec, "/dev/null", ARGPAR_NO_HELP, nullptr), -3);             // not a regular file
+  EXPECT_EQ(argpar_parse_file(&rec, scratch.file("missing.par").c_str(), ARGPAR_NO_HELP, nullptr),
+            -3);
+  EXPECT_EQ(argpar_parse_file(&rec, scratch.path().c_str(), ARGPAR_NO_HELP, nullptr),
+            -3);  // a directory
+  EXPECT_EQ(argpar_parse_file(&rec, "/dev/null", ARGPAR_NO_HELP, nullptr),
+            -3);  // not a regular file
   std::string missing = "parfile=" + scratch.file("missing.par");
   char *argv2[] = {prog, missing.data(), nullptr};
   g_items.clear();
@@ -167,8 +176,10 @@ TEST_F(ArgparParfile, ParameterListing) {
   std::string item = "parfile=" + par;
   char prog[] = "prog", a[] = "a=1", help[] = "help=params", zed[] = "zed=9";
   char *argv[] = {prog, a, item.data(), help, nullptr};
-  EXPECT_EQ(argpar_parse_args(&rec, 4, argv, ARGPAR_LIST_PARAMS | ARGPAR_NO_EXIT, nullptr, nullptr), 0);
-  const std::string expected = "a = 2 (" + par + ")\nb = from file (" + par + ")\nhelp = params (<command line>)\n";
+  EXPECT_EQ(argpar_parse_args(&rec, 4, argv, ARGPAR_LIST_PARAMS | ARGPAR_NO_EXIT, nullptr, nullptr),
+            0);
+  const std::string expected =
+      "a = 2 (" + par + ")\nb = from file (" + par + ")\nhelp = params (<command line>)\n";
   EXPECT_EQ(stream_text(out), expected);
   argpar_clean(&rec);
 
@@ -190,7 +201,8 @@ TEST_F(ArgparParfile, ParameterListing) {
   });
   EXPECT_TRUE(failed.returned);
   EXPECT_EQ(failed.out, "-5");
-  EXPECT_EQ(failed.err, "Unknown option: zed\n\na = 1 (<command line>)\nzed = 9 (<command line>)\n");
+  EXPECT_EQ(failed.err,
+            "Unknown option: zed\n\na = 1 (<command line>)\nzed = 9 (<command line>)\n");
 }
 
 }  // namespace

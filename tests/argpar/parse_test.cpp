@@ -40,7 +40,8 @@ void note(const char *who, int key, const char *arg, const argpar_state *st) {
   if (arg != nullptr) line += "=" + std::string(arg);
   if (key == ARGPAR_KEY_ARG) line += "#" + std::to_string(st->arg_num);
   if (key == ARGPAR_KEY_PARAM || (key > 0 && st->opt_name != nullptr))
-    line += std::string(" (") + (st->opt_name ? st->opt_name : "-") + "/" + (st->opt_given ? st->opt_given : "-") +
+    line += std::string(" (") + (st->opt_name ? st->opt_name : "-") + "/" +
+            (st->opt_given ? st->opt_given : "-") +
             (st->parfile ? " in " + std::string(st->parfile) : "") + ")";
   g_log.push_back(line);
 }
@@ -72,9 +73,7 @@ int geo_parser(int key, char *arg, argpar_state *st) {
       cfg->lat = st->value_dbl;
       cfg->lat_errno = st->value_dbl_errno;
       return 0;
-    case 'I':
-      cfg->interp = arg;
-      return 0;
+    case 'I': cfg->interp = arg; return 0;
     default: return ARGPAR_ERR_UNKNOWN;
   }
 }
@@ -87,9 +86,7 @@ int cal_parser(int key, char *arg, argpar_state *st) {
       cfg->gain = st->value_int;
       cfg->gain_errno = st->value_int_errno;
       return 0;
-    case 't':
-      cfg->table = arg;
-      return 0;
+    case 't': cfg->table = arg; return 0;
     default: return ARGPAR_ERR_UNKNOWN;
   }
 }
@@ -102,12 +99,8 @@ int app_parser(int key, char *arg, argpar_state *st) {
       st->child_inputs[0] = &cfg->geo;
       st->child_inputs[1] = &cfg->cal;
       return cfg->init_result;
-    case 'i':
-      cfg->infile = arg;
-      return cfg->option_result;
-    case ARGPAR_KEY_ARG:
-      cfg->args.push_back(arg);
-      return 0;
+    case 'i': cfg->infile = arg; return cfg->option_result;
+    case ARGPAR_KEY_ARG: cfg->args.push_back(arg); return 0;
     default: return ARGPAR_ERR_UNKNOWN;
   }
 }
@@ -129,7 +122,8 @@ argpar cal = {cal_options, cal_parser, nullptr, nullptr, nullptr, nullptr, 0, nu
 
 const argpar_child app_children[] = {{&geo, 0, "Geolocation", 0}, {&cal, 0, nullptr, 0}, {}};
 const argpar_option app_options[] = {{"infile", 'i', "FILE", 0, "input file", 0}, {}};
-argpar app = {app_options, app_parser, "ARGS...", "An application.", app_children, nullptr, 0, nullptr};
+argpar app = {app_options,  app_parser, "ARGS...", "An application.",
+              app_children, nullptr,    0,         nullptr};
 
 // argv as a program gets it: writable strings.
 struct Args {
@@ -166,8 +160,8 @@ class ArgparParse : public ArgparFixture, public satutil_test::ScratchDir {
 };
 
 TEST_F(ArgparParse, ItemsReachTheirComponentsAndTheNoticesFollowInOrder) {
-  ASSERT_EQ(parse({"/usr/bin/app", "infile=in.dat", " latitude=45.5", "pos1", "gain=0x10", "interp=x=y", "--",
-                   "g=9"}),
+  ASSERT_EQ(parse({"/usr/bin/app", "infile=in.dat", " latitude=45.5", "pos1", "gain=0x10",
+                   "interp=x=y", "--", "g=9"}),
             0);
   EXPECT_EQ(cfg.infile, "in.dat");
   EXPECT_EQ(cfg.geo.lat, 45.5);
@@ -177,17 +171,26 @@ TEST_F(ArgparParse, ItemsReachTheirComponentsAndTheNoticesFollowInOrder) {
   EXPECT_EQ(cfg.args, (std::vector<std::string>{"pos1", "g=9"}));
   EXPECT_EQ(args.storage[1].c_str(), std::string("infile"));  // split in place
   EXPECT_EQ(g_log, (std::vector<std::string>{
-                       "app:INIT", "geo:INIT", "cal:INIT",
+                       "app:INIT",
+                       "geo:INIT",
+                       "cal:INIT",
                        "app:i=in.dat (infile/infile)",
                        "geo:L=45.5 (lat/latitude)",
                        "app:ARG=pos1#0",
                        "cal:g=0x10 (gain/gain)",
                        "geo:I=x=y (interp/interp)",
                        "app:ARG=g=9#1",
-                       "geo:NO_ARGS", "cal:NO_ARGS",
-                       "cal:END", "geo:END", "app:END",
-                       "cal:SUCCESS", "geo:SUCCESS", "app:SUCCESS",
-                       "cal:FINI", "geo:FINI", "app:FINI",
+                       "geo:NO_ARGS",
+                       "cal:NO_ARGS",
+                       "cal:END",
+                       "geo:END",
+                       "app:END",
+                       "cal:SUCCESS",
+                       "geo:SUCCESS",
+                       "app:SUCCESS",
+                       "cal:FINI",
+                       "geo:FINI",
+                       "app:FINI",
                    }));
 }
 
@@ -203,7 +206,10 @@ TEST_F(ArgparParse, Conversions) {
     long gain;
     int gain_errno;
   } cases[] = {
-      {"gain=", 0, 0}, {"gain=-12", -12, 0}, {"gain=12x", 12, EINVAL}, {"gain=010", 8, 0},
+      {"gain=", 0, 0},
+      {"gain=-12", -12, 0},
+      {"gain=12x", 12, EINVAL},
+      {"gain=010", 8, 0},
       {"gain=99999999999999999999999", LONG_MAX, ERANGE},
   };
   for (const auto &c : cases) {
@@ -220,8 +226,9 @@ TEST_F(ArgparParse, Conversions) {
 
 int positional_probe(int key, char *, argpar_state *st) {
   if (key == ARGPAR_KEY_ARG || key == 'x')
-    g_log.push_back(std::to_string(st->value_int) + "/" + std::to_string(st->value_int_errno) + " " +
-                    std::to_string(st->value_dbl) + "/" + std::to_string(st->value_dbl_errno));
+    g_log.push_back(std::to_string(st->value_int) + "/" + std::to_string(st->value_int_errno) +
+                    " " + std::to_string(st->value_dbl) + "/" +
+                    std::to_string(st->value_dbl_errno));
   return key == ARGPAR_KEY_ARG || key == 'x' ? 0 : ARGPAR_ERR_UNKNOWN;
 }
 
@@ -273,8 +280,9 @@ TEST_F(ArgparParse, UnknownOptionsFailWithTheirMessage) {
     argpar_ostream = f;
     EXPECT_EQ(parse({"app", c.item, "pos"}), ARGPAR_ERR_UNKNOWN) << c.item;
     EXPECT_EQ(stream_text(f), c.message);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"app:INIT", "geo:INIT", "cal:INIT", "app:ERROR", "geo:ERROR",
-                                               "cal:ERROR", "cal:FINI", "geo:FINI", "app:FINI"}))
+    EXPECT_EQ(g_log, (std::vector<std::string>{"app:INIT", "geo:INIT", "cal:INIT", "app:ERROR",
+                                               "geo:ERROR", "cal:ERROR", "cal:FINI", "geo:FINI",
+                                               "app:FINI"}))
         << c.item;
     fclose(f);
   }
@@ -294,7 +302,8 @@ TEST_F(ArgparParse, CallbackErrorsEndTheParse) {
   cfg = AppConfig{};
   cfg.init_result = 9;
   EXPECT_EQ(parse({"app", "infile=a"}), 9);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"app:INIT"}));  // no closing notices after an opening error
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"app:INIT"}));  // no closing notices after an opening error
 }
 
 TEST_F(ArgparParse, UsageErrorPrintsTheHelp) {
@@ -338,9 +347,11 @@ TEST_F(ArgparParse, TooManyArguments) {
   EXPECT_EQ(argpar_parse_args(&rec, a.argc(), a.argv(), ARGPAR_NO_HELP, &end, nullptr), 0);
   EXPECT_EQ(end, 3);
   auto r = run_captured([&a] {
-    std::printf("%d ", argpar_parse_args(&rec, a.argc(), a.argv(), ARGPAR_NO_HELP, nullptr, nullptr));
+    std::printf("%d ",
+                argpar_parse_args(&rec, a.argc(), a.argv(), ARGPAR_NO_HELP, nullptr, nullptr));
     argpar_program_name = "named";
-    std::printf("%d", argpar_parse_args(&rec, a.argc(), a.argv(), ARGPAR_NO_HELP, nullptr, nullptr));
+    std::printf("%d",
+                argpar_parse_args(&rec, a.argc(), a.argv(), ARGPAR_NO_HELP, nullptr, nullptr));
   });
   EXPECT_EQ(r.out, "-5 -5");
   EXPECT_EQ(r.err, "prog: Too many arguments\nnamed: Too many arguments\n");
@@ -349,14 +360,17 @@ TEST_F(ArgparParse, TooManyArguments) {
 TEST_F(ArgparParse, BuiltInHelpAndVersion) {
   argpar_ostream = nullptr;
   auto help = run_captured([this] { parse({"app", "help"}, ARGPAR_BARE_SWITCHES); });
-  EXPECT_TRUE(help.err.rfind("Usage: <cmd> ARGS...\nAn application.\n\n  infile=FILE", 0) == 0) << help.err;
+  EXPECT_TRUE(help.err.rfind("Usage: <cmd> ARGS...\nAn application.\n\n  infile=FILE", 0) == 0)
+      << help.err;
   EXPECT_EQ(help.status, 0);
   EXPECT_FALSE(help.returned);
 
   auto json = run_captured([this] { parse({"app", "help=json"}); });
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.err.rfind("{\n    \"program\": {\n        \"name\": \"<cmd>\",\n        \"args\": \"ARGS...\"", 0),
-            0u);
+  EXPECT_EQ(
+      json.err.rfind(
+          "{\n    \"program\": {\n        \"name\": \"<cmd>\",\n        \"args\": \"ARGS...\"", 0),
+      0u);
 
   auto version = run_captured([this] {
     argpar_program_version = "app 2.0";
@@ -389,7 +403,8 @@ TEST_F(ArgparParse, BuiltInsReturnUnderNoExit) {
   static argpar lone = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
   Args a({"p", "stray"});
   EXPECT_EQ(argpar_parse_args(&lone, a.argc(), a.argv(), 0, nullptr, nullptr), 0);
-  EXPECT_EQ(argpar_parse_args(&lone, a.argc(), a.argv(), ARGPAR_NO_HELP, nullptr, nullptr), ARGPAR_ERR_UNKNOWN);
+  EXPECT_EQ(argpar_parse_args(&lone, a.argc(), a.argv(), ARGPAR_NO_HELP, nullptr, nullptr),
+            ARGPAR_ERR_UNKNOWN);
 }
 
 // Under ARGPAR_PASS_ALL every matching row of every group and every group's
@@ -397,16 +412,24 @@ TEST_F(ArgparParse, BuiltInsReturnUnderNoExit) {
 // answer ARGPAR_KEY_PARAM with ARGPAR_ERR_UNKNOWN, are passed over.
 TEST_F(ArgparParse, PassAll) {
   static const argpar_option dup_rows[] = {{"lat", 'D', nullptr, 0, nullptr, 0}, {}};
-  static argpar dup = {dup_rows, [](int key, char *arg, argpar_state *st) {
+  static argpar dup = {dup_rows,
+                       [](int key, char *arg, argpar_state *st) {
                          note("dup", key, arg, st);
                          return 0;
                        },
-                       nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       0,
+                       nullptr};
   static const argpar_child kids[] = {{&geo, 0, nullptr, 0}, {&dup, 0, nullptr, 0}, {}};
   static argpar top = {nullptr, nullptr, nullptr, nullptr, kids, nullptr, 0, nullptr};
   GeoConfig g;
   Args a({"p", "lat=1", "other=2"});
-  ASSERT_EQ(argpar_parse_args(&top, a.argc(), a.argv(), ARGPAR_PASS_ALL | ARGPAR_NO_HELP, nullptr, &g), 0);
+  ASSERT_EQ(
+      argpar_parse_args(&top, a.argc(), a.argv(), ARGPAR_PASS_ALL | ARGPAR_NO_HELP, nullptr, &g),
+      0);
   EXPECT_EQ(g.lat, 1);
   std::vector<std::string> items;
   for (const auto &l : g_log)
@@ -414,9 +437,9 @@ TEST_F(ArgparParse, PassAll) {
         l.find("SUCCESS") == std::string::npos && l.find("FINI") == std::string::npos &&
         l.find("NO_ARGS") == std::string::npos)
       items.push_back(l);
-  EXPECT_EQ(items, (std::vector<std::string>{
-                       "geo:L=1 (lat/lat)", "geo:PARAM=1 (lat/-)", "dup:D=1 (lat/lat)", "dup:PARAM=1 (lat/-)",
-                       "geo:PARAM=2 (other/-)", "dup:PARAM=2 (other/-)"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"geo:L=1 (lat/lat)", "geo:PARAM=1 (lat/-)",
+                                             "dup:D=1 (lat/lat)", "dup:PARAM=1 (lat/-)",
+                                             "geo:PARAM=2 (other/-)", "dup:PARAM=2 (other/-)"}));
 }
 
 // Inputs travel down through the slots; a record without callback passes
@@ -454,7 +477,8 @@ TEST_F(ArgparParse, ChainOrderAndChildInputs) {
   // pass_through has no callback: both mids get "A".
   Args a({"p"});
   ASSERT_EQ(argpar_parse_args(&top, a.argc(), a.argv(), 0, nullptr, nullptr), 0);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"mid A", "leaf 0", "leaf 1", "mid A", "leaf 0", "leaf 1"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"mid A", "leaf 0", "leaf 1", "mid A", "leaf 0", "leaf 1"}));
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST(AllocateNd, EverySubscriptIsTheRowMajorOffset) {
   for (size_t i = 0; i < 3; ++i)
     for (size_t j = 0; j < 2; ++j)
       for (size_t k = 0; k < 4; ++k)
-        for (size_t l = 0; l < 3; ++l) ASSERT_EQ(&a4[i][j][k][l], base4 + ((i * 2 + j) * 4 + k) * 3 + l);
+        for (size_t l = 0; l < 3; ++l)
+          ASSERT_EQ(&a4[i][j][k][l], base4 + ((i * 2 + j) * 4 + k) * 3 + l);
   free4d_int(a4);
 
   double ***a3 = allocate3d_double(4, 1, 3);
@@ -124,16 +125,26 @@ TEST(AllocateNd, OversizedRequestsReportTheBlockAndReturnNull) {
     const char *unit, *function, *what;
     std::function<bool()> call;  // true when the allocator returned null
   } cases[] = {
-      {"allocate2d.cpp", "allocate2d_float", "Memory allocation failed", [&] { return allocate2d_float(huge, 1) == nullptr; }},
-      {"allocate2d.cpp", "allocate2d_double", "Memory allocation failed", [&] { return allocate2d_double(2, huge) == nullptr; }},
-      {"allocate2d.cpp", "allocate2d_uchar", "Memory allocation failed", [&] { return allocate2d_uchar(SIZE_MAX, 2) == nullptr; }},
-      {"allocate3d.cpp", "allocate3d_int", "Memory allocation of data block failed", [&] { return allocate3d_int(huge, 2, 3) == nullptr; }},
-      {"allocate3d.cpp", "allocate3d_float", "Memory allocation of y array failed", [&] { return allocate3d_float(huge, 2, 0) == nullptr; }},
-      {"allocate3d.cpp", "allocate3d_short", "Memory allocation of z array failed", [&] { return allocate3d_short(huge, 0, 5) == nullptr; }},
-      {"allocate4d.cpp", "allocate4d_double", "Memory allocation of r array failed", [&] { return allocate4d_double(huge, 0, 1, 1) == nullptr; }},
-      {"allocate4d.cpp", "allocate4d_float", "Memory allocation of z array failed", [&] { return allocate4d_float(huge, 2, 0, 1) == nullptr; }},
-      {"allocate5d.cpp", "allocate5d_float", "Memory allocation of q array failed", [&] { return allocate5d_float(huge, 0, 1, 1, 1) == nullptr; }},
-      {"allocate5d.cpp", "allocate5d_float", "Memory allocation of r array failed", [&] { return allocate5d_float(huge, 2, 0, 1, 1) == nullptr; }},
+      {"allocate2d.cpp", "allocate2d_float", "Memory allocation failed",
+       [&] { return allocate2d_float(huge, 1) == nullptr; }},
+      {"allocate2d.cpp", "allocate2d_double", "Memory allocation failed",
+       [&] { return allocate2d_double(2, huge) == nullptr; }},
+      {"allocate2d.cpp", "allocate2d_uchar", "Memory allocation failed",
+       [&] { return allocate2d_uchar(SIZE_MAX, 2) == nullptr; }},
+      {"allocate3d.cpp", "allocate3d_int", "Memory allocation of data block failed",
+       [&] { return allocate3d_int(huge, 2, 3) == nullptr; }},
+      {"allocate3d.cpp", "allocate3d_float", "Memory allocation of y array failed",
+       [&] { return allocate3d_float(huge, 2, 0) == nullptr; }},
+      {"allocate3d.cpp", "allocate3d_short", "Memory allocation of z array failed",
+       [&] { return allocate3d_short(huge, 0, 5) == nullptr; }},
+      {"allocate4d.cpp", "allocate4d_double", "Memory allocation of r array failed",
+       [&] { return allocate4d_double(huge, 0, 1, 1) == nullptr; }},
+      {"allocate4d.cpp", "allocate4d_float", "Memory allocation of z array failed",
+       [&] { return allocate4d_float(huge, 2, 0, 1) == nullptr; }},
+      {"allocate5d.cpp", "allocate5d_float", "Memory allocation of q array failed",
+       [&] { return allocate5d_float(huge, 0, 1, 1, 1) == nullptr; }},
+      {"allocate5d.cpp", "allocate5d_float", "Memory allocation of r array failed",
+       [&] { return allocate5d_float(huge, 2, 0, 1, 1) == nullptr; }},
   };
   for (const auto &c : cases) {
     auto r = run_captured([&] {
@@ -141,8 +152,8 @@ TEST(AllocateNd, OversizedRequestsReportTheBlockAndReturnNull) {
     });
     EXPECT_TRUE(r.returned) << c.function;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "-E- " + std::string(c.unit) + " line " + std::to_string(line_of(c.unit, c.function)) +
-                         ": " + c.what + ".\n");
+    EXPECT_EQ(r.err, "-E- " + std::string(c.unit) + " line " +
+                         std::to_string(line_of(c.unit, c.function)) + ": " + c.what + ".\n");
   }
   // Once more in this process, where the leak checker looks at exit.
   for (const auto &c : cases) EXPECT_TRUE(c.call());
@@ -180,7 +191,8 @@ std::string fail_each_request(const size_t (&dims)[D]) {
     auto r = run_captured([&] {
       FailingAllocator::reset(k);
       auto a = satutil_arrays::allocate_nd<T, FailingAllocator>(dims, "unit.cpp", 7);
-      if (a != nullptr || FailingAllocator::live != 0 || FailingAllocator::requests != k + 1) std::exit(3);
+      if (a != nullptr || FailingAllocator::live != 0 || FailingAllocator::requests != k + 1)
+        std::exit(3);
     });
     EXPECT_TRUE(r.returned) << "dimension " << D << ", request " << k;
     log += r.err;
@@ -207,7 +219,8 @@ TEST(AllocateNd, FailureAtEachRequestReleasesWhatWasObtained) {
     satutil_arrays::release_nd<2, FailingAllocator>(a);
   }
   // 2-D: the row table comes first, the element block second.
-  EXPECT_EQ(FailingAllocator::sizes, (std::vector<size_t>{3 * sizeof(double *), 12 * sizeof(double)}));
+  EXPECT_EQ(FailingAllocator::sizes,
+            (std::vector<size_t>{3 * sizeof(double *), 12 * sizeof(double)}));
 
   const std::string y = "-E- unit.cpp line 7: Memory allocation of y array failed.\n";
   const std::string z = "-E- unit.cpp line 7: Memory allocation of z array failed.\n";
@@ -218,7 +231,7 @@ TEST(AllocateNd, FailureAtEachRequestReleasesWhatWasObtained) {
   EXPECT_EQ(fail_each_request<int>({2, 3, 4, 5}), data + y + z + r);
   EXPECT_EQ(fail_each_request<float>({2, 3, 4, 5, 6}), data + y + z + r + q);
   // 5-D sizes in order: elements, then tables of s1*s2*s3*s4, s1*s2*s3, s1*s2, s1 pointers.
-  EXPECT_EQ(FailingAllocator::sizes, (std::vector<size_t>{720 * sizeof(float), 120 * sizeof(void *),
-                                                          24 * sizeof(void *), 6 * sizeof(void *),
-                                                          2 * sizeof(void *)}));
+  EXPECT_EQ(FailingAllocator::sizes,
+            (std::vector<size_t>{720 * sizeof(float), 120 * sizeof(void *), 24 * sizeof(void *),
+                                 6 * sizeof(void *), 2 * sizeof(void *)}));
 }

@@ -29,12 +29,14 @@ TEST_F(CloTest, NewListHoldsTheBuiltinOptionsInOrder) {
     clo_optionCb callback;
   } expected[] = {
       {"help", CLO_DT_BOOLEAN, "print usage information", "false", clo_helpOptionCb},
-      {"version", CLO_DT_BOOLEAN, "print the version\n        information", "false", clo_versionOptionCb},
-      {"dump_options", CLO_DT_BOOLEAN, "print\n        information about each option", "false", nullptr},
-      {"dump_options_paramfile", CLO_DT_OFILE, "print\n        information about each option to paramfile",
-       nullptr, nullptr},
-      {"dump_options_xmlfile", CLO_DT_OFILE, "print\n        information about each option to XML file",
-       nullptr, nullptr},
+      {"version", CLO_DT_BOOLEAN, "print the version\n        information", "false",
+       clo_versionOptionCb},
+      {"dump_options", CLO_DT_BOOLEAN, "print\n        information about each option", "false",
+       nullptr},
+      {"dump_options_paramfile", CLO_DT_OFILE,
+       "print\n        information about each option to paramfile", nullptr, nullptr},
+      {"dump_options_xmlfile", CLO_DT_OFILE,
+       "print\n        information about each option to XML file", nullptr, nullptr},
       {"par", CLO_DT_IFILE, "input parameter file", nullptr, clo_parOptionCb},
   };
   ASSERT_EQ(clo_getNumOptions(list), 6);
@@ -77,13 +79,15 @@ TEST_F(CloTest, LookupNormalisesKeysAndFollowsTheCaseSwitch) {
     int ignoreCase;
     const char *found;
   } cases[] = {
-      {" --HELP", 1, "help"}, {" --HELP", 0, "(null)"}, {"h", 0, "help"},   {"-h", 1, "help"},
-      {"-h", 0, "help"},      {"H", 1, "help"},         {"H", 0, "(null)"}, {"\t--par\n", 1, "par"},
-      {"- -version", 1, "version"}, {"hel", 1, "(null)"}, {"helpx", 1, "(null)"}, {"", 1, "(null)"},
+      {" --HELP", 1, "help"}, {" --HELP", 0, "(null)"}, {"h", 0, "help"},
+      {"-h", 1, "help"},      {"-h", 0, "help"},        {"H", 1, "help"},
+      {"H", 0, "(null)"},     {"\t--par\n", 1, "par"},  {"- -version", 1, "version"},
+      {"hel", 1, "(null)"},   {"helpx", 1, "(null)"},   {"", 1, "(null)"},
   };
   for (const auto &c : cases) {
     clo_setIgnoreKeyCase(c.ignoreCase);
-    EXPECT_EQ(keyOf(clo_findOption(list, c.key)), c.found) << "[" << c.key << "] ignoreCase " << c.ignoreCase;
+    EXPECT_EQ(keyOf(clo_findOption(list, c.key)), c.found)
+        << "[" << c.key << "] ignoreCase " << c.ignoreCase;
   }
 }
 
@@ -110,15 +114,14 @@ TEST_F(CloTest, KeyMatchBeatsAliasesAndTheLastAliasMatchWins) {
   clo_insertOption(list, clo_createOption("x", CLO_DT_STRING, nullptr, nullptr));
   EXPECT_EQ(keyOf(clo_findOption(list, "x")), "x");
   EXPECT_EQ(clo_findOption(list, "x")->dataType, CLO_DT_STRING);
-
 }
 
 TEST(CloTrimDashes, Cases) {
   struct Case {
     const char *in, *out;
   } cases[] = {
-      {"  --ifile ", "ifile"}, {"- -x", "x"}, {"---", ""}, {"a-b", "a-b"}, {"x-", "x-"},
-      {"\t-\n-key\r\n", "key"}, {"", ""}, {"   ", ""}, {"-a -b", "a -b"},
+      {"  --ifile ", "ifile"},  {"- -x", "x"}, {"---", ""}, {"a-b", "a-b"},    {"x-", "x-"},
+      {"\t-\n-key\r\n", "key"}, {"", ""},      {"   ", ""}, {"-a -b", "a -b"},
   };
   for (const auto &c : cases) {
     std::string buf = c.in;
@@ -155,7 +158,8 @@ TEST(CloAddToArray, GrowsInStepsOf32WithNullSlots) {
 
 TEST_F(CloTest, The33rdOptionRaisesTheListCapacityTo64) {
   EXPECT_EQ(list->storageSize, 32);
-  for (int i = 6; i < 32; ++i) clo_addOption(list, ("o" + std::to_string(i)).c_str(), CLO_DT_INT, nullptr, nullptr);
+  for (int i = 6; i < 32; ++i)
+    clo_addOption(list, ("o" + std::to_string(i)).c_str(), CLO_DT_INT, nullptr, nullptr);
   EXPECT_EQ(list->storageSize, 32);
   clo_addOption(list, "o32", CLO_DT_INT, nullptr, nullptr);
   EXPECT_EQ(clo_getNumOptions(list), 33);
@@ -170,7 +174,8 @@ TEST_F(CloTest, FailuresOfListBuilding) {
                 "-E- clo_addOption: option with key=h already exists.\n");
   expectFailure([&] { clo_addOption(list, "--Help ", CLO_DT_INT, nullptr, nullptr); },
                 "-E- clo_addOption: option with key=--Help  already exists.\n");
-  expectFailure([&] { clo_addAlias(list, "nope", "n"); }, "-E- clo_addAlias: key=nope does not exist.\n");
+  expectFailure([&] { clo_addAlias(list, "nope", "n"); },
+                "-E- clo_addAlias: key=nope does not exist.\n");
   expectFailure([&] { clo_addOption(list, "n", CLO_DT_INT, "1.5", nullptr); },
                 "-E- clo_parseOption: Invalid integer value=1.5 for option key=n\n");
   expectFailure(
@@ -222,7 +227,8 @@ TEST_F(CloTest, CopyListPutsFreshBuiltinsFirstAndCopiesPositionOptions) {
   clo_setOptionString(clo_addPositionOption(list), "second", "command line");
   clo_list *copy = clo_copyList(list);
   ASSERT_EQ(clo_getNumOptions(copy), 6 + 7);
-  for (int i = 0; i < 6; ++i) EXPECT_STREQ(clo_getOption(copy, i)->key, clo_getOption(copy, i + 6)->key);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_STREQ(clo_getOption(copy, i)->key, clo_getOption(copy, i + 6)->key);
   EXPECT_STREQ(clo_getOption(copy, 12)->key, "user");
   clo_option *help = clo_findOption(copy, "help");
   EXPECT_EQ(help, clo_getOption(copy, 0));
@@ -259,7 +265,8 @@ TEST_F(CloTest, PositionOptionsAreNumberedAndClearedWithoutShrinking) {
 TEST(CloDataType, Names) {
   const char *names[] = {"boolean", "int",   "int64",      "float",    "double",     "string",
                          "ifile",   "ofile", "helpString", "position", "unknownType"};
-  for (int i = 0; i <= 10; ++i) EXPECT_STREQ(clo_dataTypeToString(static_cast<clo_dataType>(i)), names[i]);
+  for (int i = 0; i <= 10; ++i)
+    EXPECT_STREQ(clo_dataTypeToString(static_cast<clo_dataType>(i)), names[i]);
   EXPECT_STREQ(clo_dataTypeToString(static_cast<clo_dataType>(-1)), "unknownType");
 }
 
@@ -302,8 +309,9 @@ TEST_F(CloTest, SettingsKeepWhatTheirSettersStore) {
 TEST_F(CloTest, Version2AddsTheBuildDateAndTime) {
   clo_setVersion2("prog", "1.0");
   EXPECT_THAT(clo_getVersion(),
-              ::testing::MatchesRegex("prog 1\\.0 \\((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                                      "[ 123][0-9] [0-9][0-9][0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\)"));
+              ::testing::MatchesRegex(
+                  "prog 1\\.0 \\((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                  "[ 123][0-9] [0-9][0-9][0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\)"));
   std::string longName(3000, 'n');
   clo_setVersion2(longName.c_str(), "2");
   EXPECT_EQ(std::string(clo_getVersion()).substr(0, 3003), longName + " 2 ");

@@ -50,8 +50,10 @@ TEST_F(CloTest, UsageWithVersionHelpTextAndHelpStrings) {
             "Usage: prog [options]\n"
             "   -- a section --\n"
             "   out (ofile) (alias=o,ofile) (default=x.txt) = output file\n");
-  EXPECT_EQ(stdoutOf([&] { clo_printOption(o); }), "   out (ofile) (alias=o,ofile) (default=x.txt) = output file");
-  EXPECT_EQ(stdoutOf([] { clo_printVersion(), clo_printHelpString(); }), "prog 2.1\nUsage: prog [options]\n");
+  EXPECT_EQ(stdoutOf([&] { clo_printOption(o); }),
+            "   out (ofile) (alias=o,ofile) (default=x.txt) = output file");
+  EXPECT_EQ(stdoutOf([] { clo_printVersion(), clo_printHelpString(); }),
+            "prog 2.1\nUsage: prog [options]\n");
   clo_setHelpStr(nullptr);
   EXPECT_EQ(stdoutOf([] { clo_printHelpString(); }), "");
   clo_deleteList(small);
@@ -83,8 +85,8 @@ TEST_F(CloTest, ValueRenderings) {
   for (const auto &c : cases) {
     clo_option *o = clo_createOption("k", c.type, nullptr, nullptr);
     if (c.value != nullptr) clo_setOptionString(o, c.value, "t");
-    EXPECT_EQ(stdoutOf([&] { clo_printOptionVal(o); }), c.rendering) << clo_dataTypeToString(c.type) << " "
-                                                                      << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(stdoutOf([&] { clo_printOptionVal(o); }), c.rendering)
+        << clo_dataTypeToString(c.type) << " " << (c.value ? c.value : "(unset)");
     clo_deleteOption(o);
   }
 }
@@ -116,9 +118,11 @@ TEST_F(CloTest, DumpLines) {
             "   help (boolean) (alias=h) (default=false) (source=default)");
   clo_option *n = clo_addOption(list, "n", CLO_DT_INT, "1", "a number");
   clo_setOptionString(n, "4,5", "run.par");
-  EXPECT_EQ(stdoutOf([&] { clo_dumpOption(n); }), "   n (int) (default=1) (current=[4,5]) (source=run.par)");
+  EXPECT_EQ(stdoutOf([&] { clo_dumpOption(n); }),
+            "   n (int) (default=1) (current=[4,5]) (source=run.par)");
   clo_setOptionString(n, "6", "command line");
-  EXPECT_EQ(stdoutOf([&] { clo_dumpOption(n); }), "   n (int) (default=1) (current=6) (source=command line)");
+  EXPECT_EQ(stdoutOf([&] { clo_dumpOption(n); }),
+            "   n (int) (default=1) (current=6) (source=command line)");
 
   clo_setEnableParOption(0);
   clo_list *small = clo_createList();

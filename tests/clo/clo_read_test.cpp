@@ -69,9 +69,15 @@ TEST_F(CloReadTest, EntryForms) {
   struct Case {
     const char *entry, *key, *stored;
   } cases[] = {
-      {"-flag", "flag", "true"},       {"flag", "flag", "true"},       {" flag\n", "flag", "true"},
-      {"flag=", "flag", ""},           {"a=b=c", "a", "b=c"},          {" a = value ", "a", "value"},
-      {"--a=v2", "a", "v2"},           {"A=\"quoted\"", "a", "quoted"}, {"$CLO_R_KEY=${CLO_R_VAL}/x", "c", "expanded/x"},
+      {"-flag", "flag", "true"},
+      {"flag", "flag", "true"},
+      {" flag\n", "flag", "true"},
+      {"flag=", "flag", ""},
+      {"a=b=c", "a", "b=c"},
+      {" a = value ", "a", "value"},
+      {"--a=v2", "a", "v2"},
+      {"A=\"quoted\"", "a", "quoted"},
+      {"$CLO_R_KEY=${CLO_R_VAL}/x", "c", "expanded/x"},
       {"b= x # y\r\n", "b", "x # y"},
   };
   for (const auto &c : cases) {
@@ -164,7 +170,8 @@ TEST_F(CloReadTest, IncludeCyclesAreRefused) {
   std::string self = scratch.file("self.par");
   satutil_test::write_file(self, "a=1\npar=" + self + "\n");
   expectFailure([&] { clo_readFile(list, self.c_str()); },
-                "-E- clo_readFile: parameter file - " + self + " is already being read (par include cycle)\n");
+                "-E- clo_readFile: parameter file - " + self +
+                    " is already being read (par include cycle)\n");
   std::string first = scratch.file("first.par"), second = scratch.file("second.par");
   satutil_test::write_file(first, "par=" + second + "\n");
   satutil_test::write_file(second, "b=1\npar=" + scratch.path() + "/./first.par\n");
@@ -182,7 +189,8 @@ TEST_F(CloReadTest, LongLinesAreReadWhole) {
   EXPECT_EQ(clo_getString(list, "a"), longValue);
   EXPECT_STREQ(clo_getString(list, "b"), "after");
   expectFailure([&] { clo_readString(list, "par=/dev/zero", "command line"); },
-                "-E- clo_readFile: line 1 of parameter file - /dev/zero is longer than 16777216 characters\n");
+                "-E- clo_readFile: line 1 of parameter file - /dev/zero is longer than 16777216 "
+                "characters\n");
 }
 
 TEST_F(CloReadTest, FilesThatCannotBeRead) {
@@ -207,7 +215,8 @@ TEST_F(CloReadTest, HelpAndVersion) {
   for (const char *ask : {"help", "-help", "--h", "help=yes"}) {
     SCOPED_TRACE(ask);
     Args args{"version=0", ask, "never=applied"};
-    EXPECT_CAPTURED_EXIT(run_captured([&] { clo_readArgs(plain, args.argc(), args.argv()); }), 0, usage, "");
+    EXPECT_CAPTURED_EXIT(run_captured([&] { clo_readArgs(plain, args.argc(), args.argv()); }), 0,
+                         usage, "");
   }
   clo_deleteList(plain);
   Args many{"help=1,1"};
@@ -232,19 +241,32 @@ TEST_F(CloReadTest, DumpOptionsActAfterThePassThatReadsFiles) {
   std::string f = scratch.write("f.par", "a=2\n");
   std::string out = scratch.file("out.par"), xml = scratch.file("out.xml");
   clo_setVersion("v1");
-  Args args{"a=1", "dump_options_xmlfile=" + xml, "par=" + f, "dump_options", "dump_options_paramfile=" + out};
-  EXPECT_CAPTURED_EXIT(run_captured([&] { clo_readArgs(small, args.argc(), args.argv()); }), 0,
-                       "v1\n"
-                       "   help (boolean) (alias=h) (default=false) (source=default)\n"
-                       "   version (boolean) (default=false) (source=default)\n"
-                       "   dump_options (boolean) (default=false) (current=true) (source=command line)\n"
-                       "   dump_options_paramfile (ofile) (current=" + out + ") (source=command line)\n"
-                       "   dump_options_xmlfile (ofile) (current=" + xml + ") (source=command line)\n"
-                       "   a (string) (current=2) (source=" + f + ")\n"
-                       "   par (ifile) (current=" + f + ") (source=command line)\n"
-                       "writing options param file to " + out + "\n"
-                       "writing options XML file to " + xml + "\n",
-                       "");
+  Args args{"a=1", "dump_options_xmlfile=" + xml, "par=" + f, "dump_options",
+            "dump_options_paramfile=" + out};
+  EXPECT_CAPTURED_EXIT(
+      run_captured([&] { clo_readArgs(small, args.argc(), args.argv()); }), 0,
+      "v1\n"
+      "   help (boolean) (alias=h) (default=false) (source=default)\n"
+      "   version (boolean) (default=false) (source=default)\n"
+      "   dump_options (boolean) (default=false) (current=true) (source=command line)\n"
+      "   dump_options_paramfile (ofile) (current=" +
+          out +
+          ") (source=command line)\n"
+          "   dump_options_xmlfile (ofile) (current=" +
+          xml +
+          ") (source=command line)\n"
+          "   a (string) (current=2) (source=" +
+          f +
+          ")\n"
+          "   par (ifile) (current=" +
+          f +
+          ") (source=command line)\n"
+          "writing options param file to " +
+          out +
+          "\n"
+          "writing options XML file to " +
+          xml + "\n",
+      "");
   EXPECT_EQ(read_file(out), "dump_options = true\ndump_options_xmlfile = " + xml + "\na = 2\n");
   EXPECT_EQ(read_file(xml).rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", 0), 0u);
   clo_deleteList(small);
@@ -257,12 +279,14 @@ TEST_F(CloReadTest, DumpHandlingEdges) {
                        "writing options XML file to " + xml + "\n", "");
   std::string bad = scratch.file("no/dir/out.par");
   Args unwritable{"dump_options_paramfile=" + bad};
-  EXPECT_CAPTURED_EXIT(run_captured([&] { clo_readArgs(list, unwritable.argc(), unwritable.argv()); }), 0,
-                       "writing options param file to " + bad + "\n",
-                       "clo_writeParameterFile - Could not open \"" + bad + "\" for writing.\n");
+  EXPECT_CAPTURED_EXIT(
+      run_captured([&] { clo_readArgs(list, unwritable.argc(), unwritable.argv()); }), 0,
+      "writing options param file to " + bad + "\n",
+      "clo_writeParameterFile - Could not open \"" + bad + "\" for writing.\n");
   Args two{"dump_options_xmlfile=a b"};
-  expectFailure([&] { clo_readArgs(list, two.argc(), two.argv()); },
-                "-E- clo_getOptionString: option=dump_options_xmlfile needs to be set with only one value\n");
+  expectFailure(
+      [&] { clo_readArgs(list, two.argc(), two.argv()); },
+      "-E- clo_getOptionString: option=dump_options_xmlfile needs to be set with only one value\n");
 
   clo_setEnableDumpOptions(0);
   std::string stored = scratch.file("stored.xml");
@@ -305,13 +329,16 @@ TEST_F(CloReadTest, WrittenParameterFilesReadBack) {
   struct Entry {
     const char *key;
     std::string value;
-  } entries[] = {{"a", longValue}, {"b", "with = sign, # hash; and \"inner\" quotes"}, {"n", "1,2, 0x3"},
+  } entries[] = {{"a", longValue},
+                 {"b", "with = sign, # hash; and \"inner\" quotes"},
+                 {"n", "1,2, 0x3"},
                  {"flag", "yes"}};
   for (const auto &e : entries) clo_setString(list, e.key, e.value.c_str(), "command line");
   std::string path = scratch.file("round.par");
   ASSERT_EQ(clo_writeParameterFile(list, path.c_str()), 0);
   clo_list *back = clo_createList();
-  for (const char *key : {"a", "b", "c", "d", "n"}) clo_addOption(back, key, CLO_DT_STRING, nullptr, nullptr);
+  for (const char *key : {"a", "b", "c", "d", "n"})
+    clo_addOption(back, key, CLO_DT_STRING, nullptr, nullptr);
   clo_addOption(back, "flag", CLO_DT_BOOLEAN, nullptr, nullptr);
   clo_readFile(back, path.c_str());
   for (const auto &e : entries) {

@@ -69,9 +69,16 @@ TEST_F(CloTest, IntegersFollowStrtolBaseZeroAndWrapTo32Bits) {
     const char *val;
     std::vector<int> ints;
   } cases[] = {
-      {"0x1F", {31}},        {"010", {8}},        {"1, 2,3", {1, 2, 3}},   {"[1 2 3]", {1, 2, 3}},
-      {"0xFFFFFFFF", {-1}},  {"4294967296", {0}}, {"-2147483649", {2147483647}},
-      {"+5", {5}},           {"-0x10", {-16}},    {"0X7fffffff", {2147483647}},
+      {"0x1F", {31}},
+      {"010", {8}},
+      {"1, 2,3", {1, 2, 3}},
+      {"[1 2 3]", {1, 2, 3}},
+      {"0xFFFFFFFF", {-1}},
+      {"4294967296", {0}},
+      {"-2147483649", {2147483647}},
+      {"+5", {5}},
+      {"-0x10", {-16}},
+      {"0X7fffffff", {2147483647}},
       {"2147483648", {-2147483647 - 1}},
   };
   clo_option *n = clo_addOption(list, "n", CLO_DT_INT, nullptr, nullptr);
@@ -79,8 +86,8 @@ TEST_F(CloTest, IntegersFollowStrtolBaseZeroAndWrapTo32Bits) {
     clo_setOptionString(n, c.val, "t");
     EXPECT_EQ(values<int>(n), c.ints) << c.val;
   }
-  clo_option *big = clo_addOption(list, "big", CLO_DT_INT64, "9223372036854775807,-9223372036854775808,0x10",
-                                  nullptr);
+  clo_option *big = clo_addOption(list, "big", CLO_DT_INT64,
+                                  "9223372036854775807,-9223372036854775808,0x10", nullptr);
   EXPECT_EQ(values<int64_t>(big), (std::vector<int64_t>{INT64_MAX, INT64_MIN, 16}));
 }
 
@@ -122,16 +129,20 @@ TEST_F(CloTest, InvalidValuesEndTheProgram) {
   } cases[] = {
       {CLO_DT_INT, "08", "-E- clo_parseOption: Invalid integer value=08 for option key=k\n"},
       {CLO_DT_INT, "1,12a", "-E- clo_parseOption: Invalid integer value=12a for option key=k\n"},
-      {CLO_DT_INT, "99999999999999999999", "-E- clo_parseOption: Invalid integer value=99999999999999999999 for option key=k\n"},
+      {CLO_DT_INT, "99999999999999999999",
+       "-E- clo_parseOption: Invalid integer value=99999999999999999999 for option key=k\n"},
       {CLO_DT_INT, "-", "-E- clo_parseOption: Invalid integer value=- for option key=k\n"},
       {CLO_DT_INT, "0x", "-E- clo_parseOption: Invalid integer value=0x for option key=k\n"},
       {CLO_DT_INT64, "1.5", "-E- clo_parseOption: Invalid integer value=1.5 for option key=k\n"},
-      {CLO_DT_INT64, "0xFFFFFFFFFFFFFFFF", "-E- clo_parseOption: Invalid integer value=0xFFFFFFFFFFFFFFFF for option key=k\n"},
+      {CLO_DT_INT64, "0xFFFFFFFFFFFFFFFF",
+       "-E- clo_parseOption: Invalid integer value=0xFFFFFFFFFFFFFFFF for option key=k\n"},
       {CLO_DT_FLOAT, "abc", "-E- clo_parseOption: Invalid float value=abc for option key=k\n"},
       {CLO_DT_FLOAT, "1e400", "-E- clo_parseOption: Invalid float value=1e400 for option key=k\n"},
-      {CLO_DT_DOUBLE, "1e400", "-E- clo_parseOption: Invalid double value=1e400 for option key=k\n"},
+      {CLO_DT_DOUBLE, "1e400",
+       "-E- clo_parseOption: Invalid double value=1e400 for option key=k\n"},
       {CLO_DT_DOUBLE, "2.5x", "-E- clo_parseOption: Invalid double value=2.5x for option key=k\n"},
-      {CLO_DT_BOOLEAN, "maybe", "-E- clo_parseOption: Invalid boolean value=maybe for option key=k\n"},
+      {CLO_DT_BOOLEAN, "maybe",
+       "-E- clo_parseOption: Invalid boolean value=maybe for option key=k\n"},
       {CLO_DT_INT, nullptr, "-E- clo_setOptionString: No value given for option key=k\n"},
       {CLO_DT_STRING, nullptr, "-E- clo_setOptionString: No value given for option key=k\n"},
   };
@@ -219,7 +230,8 @@ TEST_F(CloTest, GetterFailures) {
     std::function<void()> call;
     const char *message;
   } cases[] = {
-      {[&] { clo_getOptionString(n); }, "-E- clo_getOptionString: option=n is not a string option\n"},
+      {[&] { clo_getOptionString(n); },
+       "-E- clo_getOptionString: option=n is not a string option\n"},
       {[&] { clo_getOptionString(clo_addPositionOption(list)); },
        "-E- clo_getOptionString: option=pos is not a string option\n"},
       {[&] { clo_getOptionString(s); }, "-E- clo_getOptionString: option=s needs to be set\n"},
@@ -234,7 +246,8 @@ TEST_F(CloTest, GetterFailures) {
        "-E- clo_getOptionInt: option=n needs to be set\n"},
       {[&] { clo_setOptionString(n, "1, 2,3", "t"), clo_getOptionInt(n); },
        "-E- clo_getOptionInt: option=n count needs to be 1\n"},
-      {[&] { clo_getOptionInt64(n); }, "-E- clo_getOptionInt64: option=n is not a 64 bit integer option\n"},
+      {[&] { clo_getOptionInt64(n); },
+       "-E- clo_getOptionInt64: option=n is not a 64 bit integer option\n"},
       {[&] { clo_getOptionInt64(l); }, "-E- clo_getOptionInt64: option=l needs to be set\n"},
       {[&] { clo_setOptionString(l, "1 2", "t"), clo_getOptionInt64(l); },
        "-E- clo_getOptionInt: option=l count needs to be 1\n"},
@@ -242,17 +255,25 @@ TEST_F(CloTest, GetterFailures) {
       {[&] { clo_getOptionFloat(f); }, "-E- clo_getOptionFloat: option=f needs to be set\n"},
       {[&] { clo_setOptionString(f, "1 2", "t"), clo_getOptionFloat(f); },
        "-E- clo_getOptionFloat: option=f count needs to be 1\n"},
-      {[&] { clo_getOptionDouble(f); }, "-E- clo_getOptionDouble: option=f is not a double option\n"},
+      {[&] { clo_getOptionDouble(f); },
+       "-E- clo_getOptionDouble: option=f is not a double option\n"},
       {[&] { clo_getOptionDouble(d); }, "-E- clo_getOptionDouble: option=d needs to be set\n"},
       {[&] { clo_setOptionString(d, "1 2", "t"), clo_getOptionDouble(d); },
        "-E- clo_getOptionDouble: option=d count needs to be 1\n"},
-      {[&] { clo_getOptionStrings(n, &count); }, "-E- clo_getOptionStrings: option=n is not a string option\n"},
-      {[&] { clo_getOptionBools(n, &count); }, "-E- clo_getOptionBools: option=n is not a boolean option\n"},
-      {[&] { clo_getOptionInts(l, &count); }, "-E- clo_getOptionInts: option=l is not an integer option\n"},
-      {[&] { clo_getOptionFloats(d, &count); }, "-E- clo_getOptionFloats: option=d is not a float option\n"},
-      {[&] { clo_getOptionDoubles(f, &count); }, "-E- clo_getOptionDoubles: option=f is not a double option\n"},
-      {[&] { clo_getOptionRawString(s); }, "-E- clo_getOptionRawString: option=s needs to be set\n"},
-      {[&] { clo_getPositionString(list, 0); }, "-E- clo_getPositionString: option 0 not found on command line\n"},
+      {[&] { clo_getOptionStrings(n, &count); },
+       "-E- clo_getOptionStrings: option=n is not a string option\n"},
+      {[&] { clo_getOptionBools(n, &count); },
+       "-E- clo_getOptionBools: option=n is not a boolean option\n"},
+      {[&] { clo_getOptionInts(l, &count); },
+       "-E- clo_getOptionInts: option=l is not an integer option\n"},
+      {[&] { clo_getOptionFloats(d, &count); },
+       "-E- clo_getOptionFloats: option=d is not a float option\n"},
+      {[&] { clo_getOptionDoubles(f, &count); },
+       "-E- clo_getOptionDoubles: option=f is not a double option\n"},
+      {[&] { clo_getOptionRawString(s); },
+       "-E- clo_getOptionRawString: option=s needs to be set\n"},
+      {[&] { clo_getPositionString(list, 0); },
+       "-E- clo_getPositionString: option 0 not found on command line\n"},
       {[&] { clo_addPositionOption(list), clo_getPositionString(list, -1); },
        "-E- clo_getPositionString: option -1 not found on command line\n"},
       {[&] { clo_getRawString(list, "-x"); }, "-E- clo_getRawString: option=-x not found\n"},

@@ -58,7 +58,8 @@ TEST(CloXmlTags, EscapingAndIndentation) {
       {0, "\"quotes\" 'and' \t tabs", "<t>\"quotes\" 'and' \t tabs</t>\n"},
       {0, "\xe9t\xe9", "<t>\xe9t\xe9</t>\n"},
   };
-  for (const auto &c : cases) EXPECT_EQ(tagText(c.level, "t", c.text), c.written) << (c.text ? c.text : "(null)");
+  for (const auto &c : cases)
+    EXPECT_EQ(tagText(c.level, "t", c.text), c.written) << (c.text ? c.text : "(null)");
   std::unique_ptr<FILE, int (*)(FILE *)> file(std::tmpfile(), std::fclose);
   clo_writeXmlStartTag(file.get(), 3, "a");
   clo_writeXmlEndTag(file.get(), 0, "a");
@@ -122,49 +123,50 @@ TEST_F(CloTest, ParamInfoDocument) {
   EXPECT_TRUE(r.returned);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "clo_writeXmlFile - Could not find option \"missing\" in option list.\n");
-  EXPECT_EQ(read_file(path), xmlHead +
-                                 "        <build>5</build>\n"
-                                 "        <progName><![CDATA[a&b]]></progName>\n"
-                                 "    </programMetaData>\n"
-                                 "    <options>\n"
-                                 "        <option type=\"int\">\n"
-                                 "            <name>n</name>\n"
-                                 "            <value>7</value>\n"
-                                 "            <default>5</default>\n"
-                                 "            <source>run.par</source>\n"
-                                 "            <aliases>\n"
-                                 "                <alias>num</alias>\n"
-                                 "                <alias>count</alias>\n"
-                                 "            </aliases>\n"
-                                 "            <description>a number</description>\n"
-                                 "            <position>-1</position>\n"
-                                 "        </option>\n"
-                                 "        <option type=\"string\">\n"
-                                 "            <name>mode</name>\n"
-                                 "            <value/>\n"
-                                 "            <source>default</source>\n"
-                                 "            <validValues>\n"
-                                 "                <validValue>\n"
-                                 "                    <value>hdf</value>\n"
-                                 "                    <description>the default format</description>\n"
-                                 "                </validValue>\n"
-                                 "                <validValue>\n"
-                                 "                    <value>txt</value>\n"
-                                 "                    <description>plain text</description>\n"
-                                 "                </validValue>\n"
-                                 "            </validValues>\n"
-                                 "            <description>output format</description>\n"
-                                 "            <position>-1</position>\n"
-                                 "        </option>\n"
-                                 "        <option type=\"position\">\n"
-                                 "            <name>pos</name>\n"
-                                 "            <value>in.dat</value>\n"
-                                 "            <source>command line</source>\n"
-                                 "            <description>position parameter</description>\n"
-                                 "            <position>0</position>\n"
-                                 "        </option>\n"
-                                 "    </options>\n"
-                                 "</paramInfo>\n");
+  EXPECT_EQ(read_file(path),
+            xmlHead +
+                "        <build>5</build>\n"
+                "        <progName><![CDATA[a&b]]></progName>\n"
+                "    </programMetaData>\n"
+                "    <options>\n"
+                "        <option type=\"int\">\n"
+                "            <name>n</name>\n"
+                "            <value>7</value>\n"
+                "            <default>5</default>\n"
+                "            <source>run.par</source>\n"
+                "            <aliases>\n"
+                "                <alias>num</alias>\n"
+                "                <alias>count</alias>\n"
+                "            </aliases>\n"
+                "            <description>a number</description>\n"
+                "            <position>-1</position>\n"
+                "        </option>\n"
+                "        <option type=\"string\">\n"
+                "            <name>mode</name>\n"
+                "            <value/>\n"
+                "            <source>default</source>\n"
+                "            <validValues>\n"
+                "                <validValue>\n"
+                "                    <value>hdf</value>\n"
+                "                    <description>the default format</description>\n"
+                "                </validValue>\n"
+                "                <validValue>\n"
+                "                    <value>txt</value>\n"
+                "                    <description>plain text</description>\n"
+                "                </validValue>\n"
+                "            </validValues>\n"
+                "            <description>output format</description>\n"
+                "            <position>-1</position>\n"
+                "        </option>\n"
+                "        <option type=\"position\">\n"
+                "            <name>pos</name>\n"
+                "            <value>in.dat</value>\n"
+                "            <source>command line</source>\n"
+                "            <description>position parameter</description>\n"
+                "            <position>0</position>\n"
+                "        </option>\n"
+                "    </options>\n"
+                "</paramInfo>\n");
 
   clo_clearXmlProgramMetadata();
   clo_setSelectOptionKeys(nullptr);
@@ -185,17 +187,20 @@ TEST_F(CloTest, HelpTextSplitsIntoDescriptionAndValidValues) {
   };
   const std::string open = "            <validValues>\n";
   const std::string close = "            </validValues>\n";
-  auto desc = [](const char *text) { return std::string("            <description>") + text + "</description>\n"; };
+  auto desc = [](const char *text) {
+    return std::string("            <description>") + text + "</description>\n";
+  };
   struct Case {
     const char *help;
     std::string part;
   } cases[] = {
       {nullptr, "            <description/>\n"},
       {"just text", desc("just text")},
-      {"single: one value", open + vv("single", "one value") + close + "            <description/>\n"},
+      {"single: one value",
+       open + vv("single", "one value") + close + "            <description/>\n"},
       {"line one\n   line two  ", desc("line one line two")},
-      {"intro\n  a: first\n  more about a\n  b: second", open + vv("a", "first more about a") + vv("b", "second") +
-                                                             close + desc("intro")},
+      {"intro\n  a: first\n  more about a\n  b: second",
+       open + vv("a", "first more about a") + vv("b", "second") + close + desc("intro")},
       {"::lead: x", open + vv("lead", "x") + close + "            <description/>\n"},
       {"two words: not a value", desc("two words: not a value")},
       {"name:", desc("name:")},
@@ -203,9 +208,11 @@ TEST_F(CloTest, HelpTextSplitsIntoDescriptionAndValidValues) {
       {"a::b", open + vv("a", "b") + close + "            <description/>\n"},
       {"\n\nx\n\n", desc("x")},
       {"time 12:30", desc("time 12:30")},
-      {"k: a & b", open + "                <validValue>\n                    <value>k</value>\n"
-                          "                    <description><![CDATA[a & b]]></description>\n"
-                          "                </validValue>\n" + close + "            <description/>\n"},
+      {"k: a & b", open +
+                       "                <validValue>\n                    <value>k</value>\n"
+                       "                    <description><![CDATA[a & b]]></description>\n"
+                       "                </validValue>\n" +
+                       close + "            <description/>\n"},
   };
   std::string path = scratch.file("h.xml");
   const char *keys[] = {"o", nullptr};
@@ -234,11 +241,15 @@ TEST_F(CloTest, ValueAndDefaultElements) {
   std::string path = scratch.file("v.xml");
   clo_writeXmlFile(list, path.c_str());
   std::string text = read_file(path);
-  EXPECT_NE(text.find("<name>amp</name>\n            <value><![CDATA[x&y]]></value>\n            <source>t</source>"),
+  EXPECT_NE(text.find("<name>amp</name>\n            <value><![CDATA[x&y]]></value>\n            "
+                      "<source>t</source>"),
             std::string::npos);
-  EXPECT_NE(text.find("<name>emptyDefault</name>\n            <value/>\n            <default/>\n"), std::string::npos);
-  EXPECT_NE(text.find("<name>emptyValue</name>\n            <value/>\n            <default>d</default>\n"),
+  EXPECT_NE(text.find("<name>emptyDefault</name>\n            <value/>\n            <default/>\n"),
             std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "<name>emptyValue</name>\n            <value/>\n            <default>d</default>\n"),
+      std::string::npos);
 }
 
 #ifdef SATUTIL_XMLLINT
@@ -259,7 +270,8 @@ std::string commandOutput(const std::string &command, int *status) {
 }  // namespace
 
 TEST_F(CloTest, AwkwardTextsGiveAWellFormedDocument) {
-  clo_option *w = clo_addOption(list, "w", CLO_DT_STRING, "<d&>", "a <b> & c]]>\n  v1: x]]>y\n  v2: <z>");
+  clo_option *w =
+      clo_addOption(list, "w", CLO_DT_STRING, "<d&>", "a <b> & c]]>\n  v1: x]]>y\n  v2: <z>");
   clo_addOptionAlias(w, "w&");
   clo_setString(list, "w", "a]]>b&c]]", "f&g.par");
   clo_addOption(list, "plain", CLO_DT_INT, "1", "quote \" and apostrophe '");
@@ -272,11 +284,13 @@ TEST_F(CloTest, AwkwardTextsGiveAWellFormedDocument) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out, "");
   // The split CDATA sections read back as the original text.
-  out = commandOutput(SATUTIL_XMLLINT " --xpath \"string(//option[name='w']/value)\" '" + path + "'", &status);
+  out = commandOutput(
+      SATUTIL_XMLLINT " --xpath \"string(//option[name='w']/value)\" '" + path + "'", &status);
   EXPECT_EQ(out, "a]]>b&c]]");
   out = commandOutput(SATUTIL_XMLLINT " --xpath \"string(//progName)\" '" + path + "'", &status);
   EXPECT_EQ(out, "x]]>&<y");
-  out = commandOutput(SATUTIL_XMLLINT " --xpath \"string(//validValue[2]/description)\" '" + path + "'", &status);
+  out = commandOutput(
+      SATUTIL_XMLLINT " --xpath \"string(//validValue[2]/description)\" '" + path + "'", &status);
   EXPECT_EQ(out, "<z>");
 }
 #endif

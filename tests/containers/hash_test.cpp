@@ -54,7 +54,9 @@ struct P {
     // Values are stable texts owned by the test.
     return phash_set(h, k, const_cast<char *>(intern(v)));
   }
-  static const char *get(phash *h, const char *k) { return static_cast<const char *>(phash_get(h, k)); }
+  static const char *get(phash *h, const char *k) {
+    return static_cast<const char *>(phash_get(h, k));
+  }
   static int remove(phash *h, const char *k) { return phash_remove(h, k); }
   static int rewind(phash *h) { return phash_rewind(h); }
   static int next(phash *h, const char **k, const char **v) {
@@ -75,7 +77,9 @@ struct S {
   using table = shash;
   static shash *create() { return shash_create(); }
   static int destroy(shash *h) { return shash_destroy(h); }
-  static int set(shash *h, const char *k, const std::string &v) { return shash_set(h, k, v.c_str()); }
+  static int set(shash *h, const char *k, const std::string &v) {
+    return shash_set(h, k, v.c_str());
+  }
   static const char *get(shash *h, const char *k) { return shash_get(h, k); }
   static int remove(shash *h, const char *k) { return shash_remove(h, k); }
   static int rewind(shash *h) { return shash_rewind(h); }
@@ -335,8 +339,8 @@ TEST(PHash, BorrowedKeys) {
   void *v = &k;
   phash_rewind(h);
   ASSERT_EQ(phash_next(h, &k, &v), 0);
-  EXPECT_EQ(k, key);       // the caller's pointer
-  EXPECT_EQ(v, nullptr);   // a stored null value
+  EXPECT_EQ(k, key);      // the caller's pointer
+  EXPECT_EQ(v, nullptr);  // a stored null value
   EXPECT_EQ(phash_get(h, "beta"), nullptr);
   EXPECT_EQ(phash_set(h, "beta", key), 1);  // yet the key is present
   EXPECT_EQ(phash_get(h, "beta"), key);

@@ -37,8 +37,8 @@ TEST(PQueue, PushOrderAndTies) {
     const char *order;
   } cases[] = {
       {{{A, 2}, {B, 1}, {C, 3}}, "BAC"},
-      {{{A, 1}, {B, 1}}, "BA"},            // a tie with the head goes in front
-      {{{A, 0}, {B, 1}, {C, 1}}, "ABC"},   // ties behind the head keep their order
+      {{{A, 1}, {B, 1}}, "BA"},           // a tie with the head goes in front
+      {{{A, 0}, {B, 1}, {C, 1}}, "ABC"},  // ties behind the head keep their order
       {{{A, 0}, {B, 1}, {C, 1}, {D, 1}}, "ABCD"},
       {{{A, 3}, {B, 1}, {C, 2}, {D, -1}}, "DBCA"},
       {{{A, 1}, {B, 2}, {C, 3}, {D, NAN}}, "ADBC"},  // NaN lands behind the head

@@ -44,7 +44,8 @@ Captured run_tool(const std::vector<std::string> &args, bool expect_failure = fa
 
 // The default logger stamps its error lines with the local time.
 std::string without_time(const std::string &text) {
-  return std::regex_replace(text, std::regex("^[0-9T:+-]+ \\[ERROR\\] ", std::regex::multiline), "[ERROR] ");
+  return std::regex_replace(text, std::regex("^[0-9T:+-]+ \\[ERROR\\] ", std::regex::multiline),
+                            "[ERROR] ");
 }
 
 struct Table {
@@ -77,9 +78,14 @@ TEST_F(TrackResample, ResamplesTheSampleTrackFromAParameterFile) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
             "dropped 1 repeated point (zero-length segments)\n"
-            "read 30 points from " + kSample + "\n"
-            "wrote " + out + "\n"
-            "track_resample: 30 points in, 452 points out, track length 2031.712589 km, spacing 4.500000 km\n");
+            "read 30 points from " +
+                kSample +
+                "\n"
+                "wrote " +
+                out +
+                "\n"
+                "track_resample: 30 points in, 452 points out, track length 2031.712589 km, "
+                "spacing 4.500000 km\n");
 
   Table t = read_table(out);
   ASSERT_EQ(t.m, 5);  // distance, latitude, longitude, time, temperature
@@ -101,9 +107,12 @@ TEST_F(TrackResample, ResamplesTheSampleTrackFromAParameterFile) {
 
 TEST_F(TrackResample, NamedResolutionsAreTheSuitesGridSizes) {
   std::string out = scratch.file("out.txt");
-  Captured r = run_tool({"ifile=" + kSample, "ofile=" + out, "lat_col=2", "lon_col=3", "resolution=1km"});
+  Captured r =
+      run_tool({"ifile=" + kSample, "ofile=" + out, "lat_col=2", "lon_col=3", "resolution=1km"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "track_resample: 30 points in, 1753 points out, track length 2031.712589 km, spacing 1.159578 km\n");
+  EXPECT_EQ(r.out,
+            "track_resample: 30 points in, 1753 points out, track length 2031.712589 km, spacing "
+            "1.159578 km\n");
   Table t = read_table(out);
   ASSERT_EQ(t.n, 1753);
   EXPECT_DOUBLE_EQ(t.at(0, 1), 1159.578029097222);
@@ -132,17 +141,24 @@ TEST_F(TrackResample, BadInputsEndWithAClearMessage) {
     std::vector<std::string> args;
     std::string err;  // the tool's own last line, time stamp removed
   } cases[] = {
-      {{"ifile=" + missing}, "[ERROR] track_resample: " + missing + " cannot be read or holds no data\n"},
-      {{"ifile=" + comments}, "[ERROR] track_resample: " + comments + " cannot be read or holds no data\n"},
+      {{"ifile=" + missing},
+       "[ERROR] track_resample: " + missing + " cannot be read or holds no data\n"},
+      {{"ifile=" + comments},
+       "[ERROR] track_resample: " + comments + " cannot be read or holds no data\n"},
       {{"ifile=" + one}, "[ERROR] track_resample: " + one + " holds fewer than two points\n"},
-      {{"ifile=" + same}, "[ERROR] track_resample: " + same + " holds fewer than two distinct points\n"},
-      {{"ifile=" + kSample, "resolution=fast"}, "[ERROR] track_resample: resolution=fast is not a spacing\n"},
-      {{"ifile=" + kSample, "resolution=-5m"}, "[ERROR] track_resample: resolution=-5m is not a spacing\n"},
+      {{"ifile=" + same},
+       "[ERROR] track_resample: " + same + " holds fewer than two distinct points\n"},
+      {{"ifile=" + kSample, "resolution=fast"},
+       "[ERROR] track_resample: resolution=fast is not a spacing\n"},
+      {{"ifile=" + kSample, "resolution=-5m"},
+       "[ERROR] track_resample: resolution=-5m is not a spacing\n"},
       {{"ifile=" + kSample, "lat_col=0"},
-       "[ERROR] track_resample: lat_col and lon_col must be two different columns between 1 and 4 (the "
+       "[ERROR] track_resample: lat_col and lon_col must be two different columns between 1 and 4 "
+       "(the "
        "file's column count)\n"},
       {{"ifile=" + kSample, "lon_col=5"},
-       "[ERROR] track_resample: lat_col and lon_col must be two different columns between 1 and 4 (the "
+       "[ERROR] track_resample: lat_col and lon_col must be two different columns between 1 and 4 "
+       "(the "
        "file's column count)\n"},
       {{"ofile=x"}, "[ERROR] track_resample: ifile must be given\n"},
   };

@@ -19,13 +19,20 @@ TEST(Resolution, NamesAreExactToTheLastBit) {
     const char *name;
     double metres;
   } names[] = {
-      {"90km", 92766.24232777777},   {"36km", k36km},
-      {"18km", 18553.248465555553},  {"9km", 9276.624232777776},
-      {"4km", k4km},                 {"2km", 2319.156058194444},
-      {"1km", k1km},                 {"hkm", 579.789014548611},
-      {"qkm", 289.8945072743055},    {"hqkm", 144.94725363715276},
-      {"hhkm", 72.47362681857638},   {"smi", 9783.939620507812},
-      {"smi4", 4891.969810253906},   {"land", k4km},
+      {"90km", 92766.24232777777},
+      {"36km", k36km},
+      {"18km", 18553.248465555553},
+      {"9km", 9276.624232777776},
+      {"4km", k4km},
+      {"2km", 2319.156058194444},
+      {"1km", k1km},
+      {"hkm", 579.789014548611},
+      {"qkm", 289.8945072743055},
+      {"hqkm", 144.94725363715276},
+      {"hhkm", 72.47362681857638},
+      {"smi", 9783.939620507812},
+      {"smi4", 4891.969810253906},
+      {"land", k4km},
       {"thirddeg", k36km},
   };
   for (const auto &n : names) {
@@ -41,14 +48,31 @@ TEST(Resolution, TextsNormaliseAndReadTheirUnits) {
     double metres;
   } cases[] = {
       // Normalisation: trimmed, lower case, inner white space removed.
-      {" 1 KM ", k1km}, {"HKM", 579.789014548611}, {"Land", k4km}, {"\tQ\nk\vM\f\r", 289.8945072743055},
+      {" 1 KM ", k1km},
+      {"HKM", 579.789014548611},
+      {"Land", k4km},
+      {"\tQ\nk\vM\f\r", 289.8945072743055},
       // A number with a unit means exactly what it says.
-      {"1.0km", 1000}, {"3km", 3000}, {"500", 500}, {"500m", 500}, {"0.5km", 500},
-      {"12.5m", 12.5}, {"4.5 KM", 4500},
+      {"1.0km", 1000},
+      {"3km", 3000},
+      {"500", 500},
+      {"500m", 500},
+      {"0.5km", 500},
+      {"12.5m", 12.5},
+      {"4.5 KM", 4500},
       // A unit without a readable number, and the empty text (all digits).
-      {"km", 0}, {"m", 0}, {"deg", 0}, {"", 0}, {" \t ", 0}, {"xkm", 0},
+      {"km", 0},
+      {"m", 0},
+      {"deg", 0},
+      {"", 0},
+      {" \t ", 0},
+      {"xkm", 0},
       // No resolution.
-      {"12.5", -32767}, {"abc", -32767}, {"4 k m x", -32767}, {"-5", -32767}, {"1 km!", -32767},
+      {"12.5", -32767},
+      {"abc", -32767},
+      {"4 k m x", -32767},
+      {"-5", -32767},
+      {"1 km!", -32767},
       // Bytes above 127 are never white space, whatever the locale.
       {"1km\xa0", -32767},
   };
@@ -70,8 +94,12 @@ TEST(Resolution, DegreesAndMetres) {
 TEST(Resolution, IsDigits) {
   EXPECT_TRUE(is_digits(""));
   EXPECT_TRUE(is_digits("0123456789"));
-  for (const char *text : {"12a", "-1", "+1", " 1", "1.0", "\xd9\xa1"}) EXPECT_FALSE(is_digits(text)) << text;
-  EXPECT_FALSE(is_digits(std::string("1\0" "2", 3)));
+  for (const char *text : {"12a", "-1", "+1", " 1", "1.0", "\xd9\xa1"})
+    EXPECT_FALSE(is_digits(text)) << text;
+  EXPECT_FALSE(
+      is_digits(std::string("1\0"
+                            "2",
+                            3)));
 }
 
 TEST(Resolution, WrittenWithUnits) {
@@ -79,9 +107,9 @@ TEST(Resolution, WrittenWithUnits) {
     double metres;
     const char *text;
   } cases[] = {
-      {500, "500.000000 m"},      {1000, "1000.000000 m"},    {1000.0000001, "1.000000 km"},
-      {k1km, "1.159578 km"},      {0.5, "0.500000 m"},        {0, "Unknown"},
-      {-5, "Unknown"},            {NAN, "Unknown"},           {-INFINITY, "Unknown"},
+      {500, "500.000000 m"}, {1000, "1000.000000 m"}, {1000.0000001, "1.000000 km"},
+      {k1km, "1.159578 km"}, {0.5, "0.500000 m"},     {0, "Unknown"},
+      {-5, "Unknown"},       {NAN, "Unknown"},        {-INFINITY, "Unknown"},
       {INFINITY, "inf km"},
   };
   for (const auto &c : cases) {

@@ -2,8 +2,8 @@
 // method (Karney's series) on the same ellipsoid.
 #include <satutil/geo.h>
 
-#include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
+#include <GeographicLib/Geodesic.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -35,8 +35,8 @@ TEST(VincentyReference, AgreesWithGeographicLibWithinATenthOfAMillimetre) {
     ++compared;
     const double difference = std::fabs(vincenty_distance(lat1, lon1, lat2, lon2) - reference);
     worst = std::fmax(worst, difference);
-    EXPECT_LT(difference, 1e-4) << "from " << lat1 << "," << lon1 << " to " << lat2 << ","
-                                << lon2 << ": reference " << reference;
+    EXPECT_LT(difference, 1e-4) << "from " << lat1 << "," << lon1 << " to " << lat2 << "," << lon2
+                                << ": reference " << reference;
   }
   RecordProperty("worst_difference_metres", std::to_string(worst));
 }

@@ -64,10 +64,10 @@ class Core : public ::testing::Test {
 
 TEST(Severities, NamesInThreeStyles) {
   const char *expected[8][3] = {
-      {"Debug", "DEBUG", "debug"},       {"Info", "INFO", "info"},
-      {"Notice", "NOTICE", "notice"},    {"Warning", "WARNING", "warning"},
-      {"Error", "ERROR", "error"},       {"Critical", "CRITICAL", "critical"},
-      {"Alert", "ALERT", "alert"},       {"Emergency", "EMERGENCY", "emergency"},
+      {"Debug", "DEBUG", "debug"},    {"Info", "INFO", "info"},
+      {"Notice", "NOTICE", "notice"}, {"Warning", "WARNING", "warning"},
+      {"Error", "ERROR", "error"},    {"Critical", "CRITICAL", "critical"},
+      {"Alert", "ALERT", "alert"},    {"Emergency", "EMERGENCY", "emergency"},
   };
   for (int i = 0; i < 8; ++i) {
     EXPECT_STREQ(severity_m[i], expected[i][0]);
@@ -107,14 +107,16 @@ TEST_F(Core, OutOfMemory) {
 TEST_F(Core, CreationChecksBothModes) {
   a.setup_error = 1;
   c.setup_error = 1;
-  olog_backend backends[] = {recording(a, 0, 7), recording(b, 0, 7), recording(c, 0, 7), olog_backends_end};
+  olog_backend backends[] = {recording(a, 0, 7), recording(b, 0, 7), recording(c, 0, 7),
+                             olog_backends_end};
   EXPECT_EQ(olog_create(backends, err), nullptr);
   EXPECT_EQ(stream_text(err), "a failed\nc failed\n");
-  EXPECT_EQ(events, (std::vector<std::string>{"a:print_error", "b:print_error", "c:print_error", "a:destroy",
-                                              "b:destroy", "c:destroy"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"a:print_error", "b:print_error", "c:print_error",
+                                              "a:destroy", "b:destroy", "c:destroy"}));
   events.clear();
   EXPECT_EQ(olog_create(backends, nullptr), nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"a:has_error", "a:destroy", "b:destroy", "c:destroy"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"a:has_error", "a:destroy", "b:destroy", "c:destroy"}));
 
   a.setup_error = c.setup_error = 0;
   events.clear();
@@ -158,11 +160,14 @@ TEST_F(Core, NoBackends) {
 // start of its own copy of the argument list; the severity reaches print as
 // its unsigned 8-bit value.
 TEST_F(Core, RangesAndFreshArgumentLists) {
-  olog_backend backends[] = {recording(a, 1, 3), recording(b, -5, -1), recording(c, 5, 4), olog_backends_end};
+  olog_backend backends[] = {recording(a, 1, 3), recording(b, -5, -1), recording(c, 5, 4),
+                             olog_backends_end};
   olog *log = olog_create(backends, nullptr);
   events.clear();
-  for (int severity : {0, 1, 3, 4, -1, -5, -6}) EXPECT_EQ(olog_print(log, severity, "s%d %s", severity, "x"), 0);
-  EXPECT_EQ(events, (std::vector<std::string>{"a:1:s1 x", "a:3:s3 x", "b:255:s-1 x", "b:251:s-5 x"}));
+  for (int severity : {0, 1, 3, 4, -1, -5, -6})
+    EXPECT_EQ(olog_print(log, severity, "s%d %s", severity, "x"), 0);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"a:1:s1 x", "a:3:s3 x", "b:255:s-1 x", "b:251:s-5 x"}));
   events.clear();
   olog_print(log, 0x102, "wrapped");  // read as signed 8-bit: 2
   EXPECT_EQ(events, std::vector<std::string>{"a:2:wrapped"});
@@ -176,8 +181,8 @@ TEST_F(Core, LevelFunctions) {
   int (*levels[])(olog *, ...) = {olog_debug, olog_info, olog_notice, olog_warn,
                                   olog_error, olog_crit, olog_alert,  olog_emerg};
   for (auto level : levels) level(log, "%s", "m");
-  EXPECT_EQ(events, (std::vector<std::string>{"a:0:m", "a:1:m", "a:2:m", "a:3:m", "a:4:m", "a:5:m", "a:6:m",
-                                              "a:7:m"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"a:0:m", "a:1:m", "a:2:m", "a:3:m", "a:4:m", "a:5:m",
+                                              "a:6:m", "a:7:m"}));
   olog_destroy(log);
 }
 

@@ -75,7 +75,9 @@ TEST(DefaultLogger, CannotBeMade) {
     });
     EXPECT_TRUE(r.returned) << successes;
     EXPECT_EQ(r.out, "back\n") << successes;
-    const char *report = successes == 5 ? "Couldn't malloc olog\n" : successes == 6 ? "Couldn't malloc backends\n" : "";
+    const char *report = successes == 5   ? "Couldn't malloc olog\n"
+                         : successes == 6 ? "Couldn't malloc backends\n"
+                                          : "";
     // Only the first failing call gets as far as olog_create.
     EXPECT_EQ(r.err, report) << successes;
   }

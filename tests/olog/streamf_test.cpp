@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <string>
 
 #include "alloc_fail.hpp"
 #include "fake_time.hpp"
@@ -110,11 +110,16 @@ TEST(StreamfErrors, Reports) {
       {"abc%", "failed to compile log format: unfinished escape sequence at end of string"},
       {"%x", "failed to compile log format: unknown escape sequence: %x"},
       {"a%s%q", "failed to compile log format: unknown escape sequence: %q"},
-      {"%{abc", "failed to compile log format: unterminated named pointer name starting at: \"             abc\""},
+      {"%{abc",
+       "failed to compile log format: unterminated named pointer name starting at: \"             "
+       "abc\""},
       {"%[12345678901234567890 x",
-       "failed to compile log format: unterminated named pointer name starting at: \"12345678901234567890 x\""},
-      {"%{a}q", "failed to compile log format: named pointer name is not followed by either `f` or `s``"},
-      {"%{a}", "failed to compile log format: named pointer name is not followed by either `f` or `s``"},
+       "failed to compile log format: unterminated named pointer name starting at: "
+       "\"12345678901234567890 x\""},
+      {"%{a}q",
+       "failed to compile log format: named pointer name is not followed by either `f` or `s``"},
+      {"%{a}",
+       "failed to compile log format: named pointer name is not followed by either `f` or `s``"},
       {"%[1x]s", "not a number"},
       {"%[]s", "not a number"},
       {"%[   ]s", "not a number"},
@@ -130,7 +135,8 @@ TEST(StreamfErrors, Reports) {
       config.format = c.format;
       olog_backend backend;
       olog_backend_streamf(&backend, &config, 0, 7);
-      if (backend.data != nullptr || backend.has_error != nullptr || backend.print_error != nullptr) std::abort();
+      if (backend.data != nullptr || backend.has_error != nullptr || backend.print_error != nullptr)
+        std::abort();
       olog_backend backends[] = {backend, olog_backends_end};
       olog *log = olog_create(backends, stderr);  // accepted: no error test
       if (log == nullptr || olog_error(log, "message") != 0) std::abort();
@@ -158,8 +164,10 @@ TEST(StreamfErrors, Output) {
     config.format = "%z";  // a bad format opens nothing
     olog_backend_streamf(&backend, &config, 0, 7);
   });
-  EXPECT_EQ(r.err, "No stream or filename given\nError opening file " + missing +
-                       ": No such file or directory\nfailed to compile log format: unknown escape sequence: %z");
+  EXPECT_EQ(
+      r.err,
+      "No stream or filename given\nError opening file " + missing +
+          ": No such file or directory\nfailed to compile log format: unknown escape sequence: %z");
   struct stat st;
   EXPECT_NE(stat(bad_file.c_str(), &st), 0);
 }
@@ -259,9 +267,12 @@ TEST_F(Streamf, SameLinesWhateverTheBuffering) {
     olog_error(log, "%s\n", big.c_str());
     olog_info(log, "processed %d items\n", 3);
     std::fflush(f);
-    EXPECT_EQ(stream_text(f), "2023-05-02T08:15:00+0000 [INFO] processed 1 items\n|"
-                              "2023-05-02T08:15:00+0000 [ERROR] " + big + "\n|"
-                              "2023-05-02T08:15:00+0000 [INFO] processed 3 items\n|")
+    EXPECT_EQ(stream_text(f),
+              "2023-05-02T08:15:00+0000 [INFO] processed 1 items\n|"
+              "2023-05-02T08:15:00+0000 [ERROR] " +
+                  big +
+                  "\n|"
+                  "2023-05-02T08:15:00+0000 [INFO] processed 3 items\n|")
         << mode;
     olog_destroy(log);
     log = nullptr;
@@ -320,7 +331,9 @@ TEST_F(Streamf, IndicesEarlyAndLate) {
   }
 }
 
-FILE *stream_of(olog_backend *backend) { return static_cast<olog_streamf_state *>(backend->data)->stream; }
+FILE *stream_of(olog_backend *backend) {
+  return static_cast<olog_streamf_state *>(backend->data)->stream;
+}
 
 int in_parens(olog *, olog_backend *backend, uint8_t, va_list args) {
   const char *format = va_arg(args, const char *);

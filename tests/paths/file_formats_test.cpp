@@ -86,29 +86,22 @@ TEST(FileFormatLookup, ByNumberNameOrExtension) {
   }
   const std::string long_row = "6,30," + long_name + ",long";
   const std::vector<Lookup> keys = {
-      {"12", "0,12,HDF4,hdf"},
-      {"hdf4", "0,12,HDF4,hdf"},
-      {"HDF", "0,12,HDF4,hdf"},
-      {" hdf\t", "0,12,HDF4,hdf"},
+      {"12", "0,12,HDF4,hdf"},        {"hdf4", "0,12,HDF4,hdf"},
+      {"HDF", "0,12,HDF4,hdf"},       {" hdf\t", "0,12,HDF4,hdf"},
       {"012", "-1,-1,(null),(null)"},  // number texts compare as texts
-      {"7", "1,7,netCDF,nc"},
-      {"NC", "1,7,netCDF,nc"},
-      {"+5", "2,5,Plus,pls"},
-      {"5", "-1,-1,(null),(null)"},
-      {"-3", "3,-3,Negative,neg"},
-      {"second", "4,20,hdf4,second"},
-      {"a:b:c", "5,21,Colons,a:b:c"},
-      {"colons", "5,21,Colons,a:b:c"},
-      {"LONG", long_row.c_str()},
-      {long_name.c_str(), long_row.c_str()},
+      {"7", "1,7,netCDF,nc"},         {"NC", "1,7,netCDF,nc"},
+      {"+5", "2,5,Plus,pls"},         {"5", "-1,-1,(null),(null)"},
+      {"-3", "3,-3,Negative,neg"},    {"second", "4,20,hdf4,second"},
+      {"a:b:c", "5,21,Colons,a:b:c"}, {"colons", "5,21,Colons,a:b:c"},
+      {"LONG", long_row.c_str()},     {long_name.c_str(), long_row.c_str()},
       {"zzz", "-1,-1,(null),(null)"},
   };
   EXPECT_EQ(lookups(kFixtureRoot, keys), expected_lines(keys));
 }
 
 TEST(FileFormatLookup, SampleDataTree) {
-  const std::vector<Lookup> keys = {{"h5", "1,2,HDF5,h5"}, {"geotiff", "4,5,GeoTIFF,tif"},
-                                    {"7", "6,7,Text,txt"}};
+  const std::vector<Lookup> keys = {
+      {"h5", "1,2,HDF5,h5"}, {"geotiff", "4,5,GeoTIFF,tif"}, {"7", "6,7,Text,txt"}};
   EXPECT_EQ(lookups(SATUTIL_SAMPLE_DATA_DIR, keys), expected_lines(keys));
 }
 
@@ -124,7 +117,8 @@ TEST_F(FileFormats, BlankKeysNeverLoadTheTable) {
     setenv("MRDATAROOT", root.c_str(), 1);
     std::printf("%s %s %s %d %d %s\n", or_null(getFileFormatName(nullptr)),
                 or_null(getFileFormatName("")), or_null(getFileFormatName(" \t ")),
-                getInternalIndex(""), getFileFormatIndex(nullptr), or_null(getFileFormatExtension(" ")));
+                getInternalIndex(""), getFileFormatIndex(nullptr),
+                or_null(getFileFormatExtension(" ")));
     getFileFormatName("hdf");  // the first real lookup loads, and the file is missing
   });
   EXPECT_CAPTURED_EXIT(r, 1,
@@ -140,7 +134,8 @@ TEST_F(FileFormats, UnsetDataRootNamesTheUnexpandedPath) {
     if (chdir(scratch.path().c_str()) == 0) readFileFormats();
   });
   EXPECT_CAPTURED_EXIT(
-      r, 1, "Error - Could not open file format definition file $MRDATAROOT/common/file_formats.txt\n",
+      r, 1,
+      "Error - Could not open file format definition file $MRDATAROOT/common/file_formats.txt\n",
       "");
 }
 
@@ -260,14 +255,17 @@ satutil_test::Captured load_changing(ChangingFile file, const std::function<void
 
 TEST(FileFormatsChangingFile, SurplusRecordInTheSecondPass) {
   auto r = load_changing({"1:a:b\n", "1:a:b\n2:c:d\n"});
-  EXPECT_CAPTURED_EXIT(
-      r, 1, "-E- fileFormatUtils Line 123: Read more lines the second time through on line 2 of file changing.txt.\n",
-      "");
+  EXPECT_CAPTURED_EXIT(r, 1,
+                       "-E- fileFormatUtils Line 123: Read more lines the second time through on "
+                       "line 2 of file changing.txt.\n",
+                       "");
 }
 
 TEST(FileFormatsChangingFile, FirstColonGoneInTheSecondPass) {
   auto r = load_changing({"# c\n1:a:b\n", "# c\n1 a b\n"});
-  EXPECT_CAPTURED_EXIT(r, 1, "-E- fileFormatUtils Line 99: did not fine first ':' on line 2 of file changing.txt.\n", "");
+  EXPECT_CAPTURED_EXIT(
+      r, 1, "-E- fileFormatUtils Line 99: did not fine first ':' on line 2 of file changing.txt.\n",
+      "");
 }
 
 TEST(FileFormatsChangingFile, RecordsLostInTheSecondPassLeaveNoEmptySlot) {
@@ -283,5 +281,6 @@ TEST(FileFormatsChangingFile, StreamThatCannotGoBack) {
   ChangingFile file{"1:a:b\n", "1:a:b\n"};
   file.seek_fails = true;
   auto r = load_changing(file);
-  EXPECT_CAPTURED_EXIT(r, 1, "Error - Could not read file format definition file changing.txt\n", "");
+  EXPECT_CAPTURED_EXIT(r, 1, "Error - Could not read file format definition file changing.txt\n",
+                       "");
 }

@@ -46,8 +46,8 @@ TEST(ParseFileName, ExpandsAndNormalises) {
       {"$NOSUCHVAR/x", "$NOSUCHVAR/x"},
       {"$", "$"},
       {"a$/b", "a$/b"},
-      {"${MRDATAROOT}/x", "${MRDATAROOT}/x"},   // braces are not recognised
-      {"$MRDATAROOT_x/y", "$MRDATAROOT_x/y"},   // the name runs on over "_x"
+      {"${MRDATAROOT}/x", "${MRDATAROOT}/x"},  // braces are not recognised
+      {"$MRDATAROOT_x/y", "$MRDATAROOT_x/y"},  // the name runs on over "_x"
       {"$MRDATAROOT.d/y", "/data/tree.d/y"},
       {"$SATUTIL_TEST_REFERENCE/x", "$MRDATAROOT/x"},  // values are not scanned again
       {"$SATUTIL_TEST_DOTTED/x", "/data/other/x"},     // but they are normalised
@@ -64,9 +64,9 @@ TEST(ParseFileName, ExpandsAndNormalises) {
       {"a/../b", "b"},
       {"a/..", ""},
       {"a/../../b", "b"},
-      {" /data/ x", "/data/x"},   // components are stripped before the start is chosen
+      {" /data/ x", "/data/x"},  // components are stripped before the start is chosen
       {"\t/x \n/y\n", "/x/y"},
-      {"/a\r/b", "/a\r/b"},      // a carriage return is kept
+      {"/a\r/b", "/a\r/b"},  // a carriage return is kept
       {"", ""},
       {"  ", ""},
       {"/~x/y", "/~x/y"},
@@ -146,7 +146,8 @@ TEST_F(ParseFileNameDirectory, CurrentDirectoryBeyondTheLimitIsRefused) {
   auto r = run_captured([&] {
     if (chdir(too_long.c_str()) == 0) parsed("./x");
   });
-  EXPECT_CAPTURED_EXIT(r, 1, "-E- parse_file_name: the current directory is longer than 256 characters.\n", "");
+  EXPECT_CAPTURED_EXIT(
+      r, 1, "-E- parse_file_name: the current directory is longer than 256 characters.\n", "");
 }
 
 TEST_F(ParseFileNameDirectory, CurrentDirectoryThatIsGoneIsRefused) {
@@ -155,7 +156,8 @@ TEST_F(ParseFileNameDirectory, CurrentDirectoryThatIsGoneIsRefused) {
   auto r = run_captured([&] {
     if (chdir(gone.c_str()) == 0 && rmdir(gone.c_str()) == 0) parsed("../x");
   });
-  EXPECT_CAPTURED_EXIT(r, 1, "-E- parse_file_name: the current directory cannot be obtained.\n", "");
+  EXPECT_CAPTURED_EXIT(r, 1, "-E- parse_file_name: the current directory cannot be obtained.\n",
+                       "");
   // An absolute or relative name does not need the current directory.
   auto fine = run_captured([&] {
     if (chdir(scratch.path().c_str()) == 0 && rmdir(scratch.path().c_str()) == 0)

@@ -18,8 +18,10 @@ TEST(MRroots, SubstitutesInOrder) {
       // Plain substring search, no regard to path boundaries.
       {nullptr, "/data/tree", nullptr, "/data/treetop", "$MRDATAROOTtop"},
       // The data tree inside the suite's root is rewritten first.
-      {nullptr, "/kit/share", "/kit", "/kit/share/x and /kit/bin/y", "$MRDATAROOT/x and $MRKITROOT/bin/y"},
-      {"/data/tree/var", "/data/tree", nullptr, "/data/tree/var/x:/data/tree/y", "$MRVARROOT/x:$MRDATAROOT/y"},
+      {nullptr, "/kit/share", "/kit", "/kit/share/x and /kit/bin/y",
+       "$MRDATAROOT/x and $MRKITROOT/bin/y"},
+      {"/data/tree/var", "/data/tree", nullptr, "/data/tree/var/x:/data/tree/y",
+       "$MRVARROOT/x:$MRDATAROOT/y"},
       {"", "", "", "/data/tree/x", "/data/tree/x"},
       // Inserted references are not searched again.
       {nullptr, "ROOT", nullptr, "ROOT/ROOTROOT", "$MRDATAROOT/$MRDATAROOT$MRDATAROOT"},

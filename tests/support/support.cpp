@@ -65,7 +65,8 @@ Captured run_captured(const std::function<void()> &fn, const std::string &input,
   int err_fd = make_temp_file(err_path);
   int in_fd = make_temp_file(in_path);
   int mark_fd = make_temp_file(mark_path);
-  if (!input.empty() && write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+  if (!input.empty() &&
+      write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
     throw std::runtime_error("cannot write the child's input");
   lseek(in_fd, 0, SEEK_SET);
   flush_all();
@@ -122,7 +123,8 @@ std::string stream_text(FILE *stream) {
 
 ScratchDir::ScratchDir() {
   const char *dir = std::getenv("TMPDIR");
-  std::string templ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/satutil-test-XXXXXX";
+  std::string templ =
+      std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/satutil-test-XXXXXX";
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }

@@ -56,11 +56,11 @@ class ScratchTest : public ::testing::Test {
 
 // The exact outcome of a captured run: stdout, stderr and exit status.
 #define EXPECT_CAPTURED_EXIT(result, status_, out_, err_) \
-  do {                                                     \
-    const auto &r_ = (result);                             \
-    EXPECT_FALSE(r_.returned);                             \
-    EXPECT_EQ(r_.signal, 0);                               \
-    EXPECT_EQ(r_.status, (status_));                       \
-    EXPECT_EQ(r_.out, (out_));                             \
-    EXPECT_EQ(r_.err, (err_));                             \
+  do {                                                    \
+    const auto &r_ = (result);                            \
+    EXPECT_FALSE(r_.returned);                            \
+    EXPECT_EQ(r_.signal, 0);                              \
+    EXPECT_EQ(r_.status, (status_));                      \
+    EXPECT_EQ(r_.out, (out_));                            \
+    EXPECT_EQ(r_.err, (err_));                            \
   } while (0)

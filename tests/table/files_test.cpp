@@ -62,7 +62,8 @@ TEST_F(TableFiles, LineRules) {
   EXPECT_EQ(file_row_count(path), 6);
   EXPECT_EQ(take(r8mat_data_read(path, 3, 6), 18),
             (std::vector<double>{1, 4, 7, 10, 0, 0, 2, 5, 8, 11, 0, 0, 3, 6, 9, 12, 0, 0}));
-  EXPECT_EQ(take(r4mat_data_read(path, 3, 4), 12), (std::vector<float>{1, 4, 7, 10, 2, 5, 8, 11, 3, 6, 9, 12}));
+  EXPECT_EQ(take(r4mat_data_read(path, 3, 4), 12),
+            (std::vector<float>{1, 4, 7, 10, 2, 5, 8, 11, 3, 6, 9, 12}));
   // Integers take spaces only: "4,5,6" and the tabbed line are skipped.
   EXPECT_EQ(take(i4mat_data_read(path, 3, 3), 9), (std::vector<int>{1, 10, 0, 2, 11, 0, 3, 12, 0}));
   // Rows after the n-th stored one are not read; extra values are ignored.
@@ -108,7 +109,8 @@ TEST_F(TableFiles, HeaderLinesAndCarriageReturnsReadNormally) {
 TEST_F(TableFiles, LongFilesAndLongLines) {
   std::string content;
   const int rows = 60000;
-  for (int j = 0; j < rows; ++j) content += std::to_string(j) + " -" + std::to_string(2 * j) + ".5\n";
+  for (int j = 0; j < rows; ++j)
+    content += std::to_string(j) + " -" + std::to_string(2 * j) + ".5\n";
   content.pop_back();  // and no final line feed
   const std::string path = scratch.write("long.txt", content);
   ASSERT_EQ(table_row_count(path.c_str()), rows);
@@ -147,7 +149,8 @@ TEST_F(TableFiles, NoDataLineIsAWarning) {
 TEST_F(TableFiles, ReportsOfAFileThatCannotBeOpened) {
   const std::string path = scratch.file("missing.txt");
   const std::string q = "\"" + path + "\"\n";
-  const std::string columns = "\nFILE_COLUMN_COUNT - Fatal error!\n  Could not open the file:\n  " + q;
+  const std::string columns =
+      "\nFILE_COLUMN_COUNT - Fatal error!\n  Could not open the file:\n  " + q;
   EXPECT_EQ(errors_of([&] {
               if (file_column_count(path) != -1) std::exit(3);
             }),
@@ -272,15 +275,18 @@ TEST_F(TableFiles, WriterReportsAnOutputThatCannotBeOpened) {
   const std::string dir = scratch.path();
   const double d[] = {1};
   const int i[] = {1};
-  EXPECT_EQ(errors_of([&] { r8mat_write(dir, 1, 1, d); }), "\nR8MAT_WRITE - Fatal error!\n  Could not open the output file.\n");
-  EXPECT_EQ(errors_of([&] { i4mat_write(dir, 1, 1, i); }), "\nI4MAT_WRITE - Fatal error!\n  Could not open the output file.\n");
+  EXPECT_EQ(errors_of([&] { r8mat_write(dir, 1, 1, d); }),
+            "\nR8MAT_WRITE - Fatal error!\n  Could not open the output file.\n");
+  EXPECT_EQ(errors_of([&] { i4mat_write(dir, 1, 1, i); }),
+            "\nI4MAT_WRITE - Fatal error!\n  Could not open the output file.\n");
 }
 
 // Written line by line (index j*m + i), read back column by column
 // (index i*n + j): the same values, transposed in memory.
 TEST_F(TableFiles, RoundTripThroughBothLayouts) {
   const int m = 3, n = 4;
-  const double values[m * n] = {0.5, -1.25, 1e-5, 123456.789, 0.1, -7, 2.5e10, 1e-300, 42, 0, -0.001, 9.75};
+  const double values[m * n] = {0.5,    -1.25,  1e-5, 123456.789, 0.1,    -7,
+                                2.5e10, 1e-300, 42,   0,          -0.001, 9.75};
   const std::string path = scratch.file("round.txt");
   r8mat_write(path, m, n, values);
   int rm = 0, rn = 0;

@@ -48,20 +48,21 @@ TEST(Print, IntegerBlocksOfTen) {
     a[(j - 1) * 2] = j;
     a[(j - 1) * 2 + 1] = -j;
   }
-  EXPECT_EQ(printed([&] { i4mat_print_some(2, 12, a.data(), 1, 1, 2, 12, "T"); }),
-            "\nT\n"
-            "\n"
-            "  Col:      1       2       3       4       5       6       7       8       9      10  \n"
-            "  Row\n"
-            "  ---\n"
-            "    1       1       2       3       4       5       6       7       8       9      10  \n"
-            "    2      -1      -2      -3      -4      -5      -6      -7      -8      -9     -10  \n"
-            "\n"
-            "  Col:     11      12  \n"
-            "  Row\n"
-            "  ---\n"
-            "    1      11      12  \n"
-            "    2     -11     -12  \n");
+  EXPECT_EQ(
+      printed([&] { i4mat_print_some(2, 12, a.data(), 1, 1, 2, 12, "T"); }),
+      "\nT\n"
+      "\n"
+      "  Col:      1       2       3       4       5       6       7       8       9      10  \n"
+      "  Row\n"
+      "  ---\n"
+      "    1       1       2       3       4       5       6       7       8       9      10  \n"
+      "    2      -1      -2      -3      -4      -5      -6      -7      -8      -9     -10  \n"
+      "\n"
+      "  Col:     11      12  \n"
+      "  Row\n"
+      "  ---\n"
+      "    1      11      12  \n"
+      "    2     -11     -12  \n");
 }
 
 // Rows are clamped to 1..m and columns to 1..n; a blank title prints nothing.

@@ -77,7 +77,10 @@ TEST(SToR8, TransitionsWithoutExponent) {
       {"3\r", 3.0, 1, false},
       {"4-", 4.0, 1, false},
       {"x", 0.0, 0, true},
-      {std::string("9\0" "1", 3), 9.0, 1, false},
+      {std::string("9\0"
+                   "1",
+                   3),
+       9.0, 1, false},
       // nothing to scan: the empty text and trailing blanks only
       {"", 0.0, 0, true},
       {"   ", 0.0, 0, true},
@@ -174,7 +177,8 @@ TEST(SToR8, LongMantissasFollowTheDoubleSteps) {
     EXPECT_FALSE(error);
     EXPECT_EQ(lchar, c.lchar) << c.text;
     const double want = reference(c.text);
-    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0) << c.text << ": " << value << " vs " << want;
+    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0)
+        << c.text << ": " << value << " vs " << want;
   }
 }
 
@@ -194,28 +198,43 @@ R8Case table_reading(const std::string &s) {
     const char c = i < static_cast<int>(s.size()) ? s[i] : '\0';
     lchar = i;
     if (c == ' ' || c == '\t') {
-      if (state == 6 || state == 7) ended = true;
-      else if (state != 1 && state != 2) state = 11;
+      if (state == 6 || state == 7)
+        ended = true;
+      else if (state != 1 && state != 2)
+        state = 11;
     } else if (c == ',' || c == ';') {
       if (state != 1) separator = ended = true, lchar = i + 1;
     } else if (c == '-' || c == '+') {
-      if (state == 1) state = 2, sign = c == '-' ? -1 : 1;
-      else if (state == 6) state = 7, esign = c == '-' ? -1 : 1;
-      else ended = true;
+      if (state == 1)
+        state = 2, sign = c == '-' ? -1 : 1;
+      else if (state == 6)
+        state = 7, esign = c == '-' ? -1 : 1;
+      else
+        ended = true;
     } else if (c == '.') {
-      if (state <= 3) state = 4;
-      else if (state >= 6 && state <= 8) state = 9;
-      else ended = true;
+      if (state <= 3)
+        state = 4;
+      else if (state >= 6 && state <= 8)
+        state = 9;
+      else
+        ended = true;
     } else if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
-      if (state <= 5) state = 6;
-      else ended = true;
+      if (state <= 5)
+        state = 6;
+      else
+        ended = true;
     } else if (c >= '0' && c <= '9') {
       const int d = c - '0';
-      if (state <= 3) state = 3, m = 10 * m + d;
-      else if (state <= 5) state = 5, m = 10 * m + d, q = 10 * q;
-      else if (state <= 8) state = 8, e = 10 * e + d;
-      else if (state <= 10) state = 10, e = 10 * e + d, ediv *= 10;
-      else ended = true;
+      if (state <= 3)
+        state = 3, m = 10 * m + d;
+      else if (state <= 5)
+        state = 5, m = 10 * m + d, q = 10 * q;
+      else if (state <= 8)
+        state = 8, e = 10 * e + d;
+      else if (state <= 10)
+        state = 10, e = 10 * e + d, ediv *= 10;
+      else
+        ended = true;
     } else {
       ended = true;
     }
@@ -223,9 +242,12 @@ R8Case table_reading(const std::string &s) {
     ++i;
   } while (i < nchar);
   if (!ended) lchar = nchar;
-  if (!separator && (state == 1 || state == 2 || state == 6 || state == 7)) return {s, 0.0, lchar, true};
+  if (!separator && (state == 1 || state == 2 || state == 6 || state == 7))
+    return {s, 0.0, lchar, true};
   double p = 1;
-  if (e != 0) p = ediv == 1 ? std::pow(10.0, static_cast<double>(esign * e)) : std::pow(10.0, static_cast<double>(esign * e) / static_cast<double>(ediv));
+  if (e != 0)
+    p = ediv == 1 ? std::pow(10.0, static_cast<double>(esign * e))
+                  : std::pow(10.0, static_cast<double>(esign * e) / static_cast<double>(ediv));
   return {s, ((sign * p) * m) / q, lchar, false};
 }
 
@@ -234,7 +256,8 @@ R8Case table_reading(const std::string &s) {
 // Random texts over the parser's alphabet against the literal reading.
 TEST(SToR8, AgreesWithTheTableOnRandomTexts) {
   const std::string with_exponents = "0123456789  \t,;+-.eEdDx\r";
-  const std::string digits_only = "0123456789012345678901234567890123456789012345678901234567899 .-,x";
+  const std::string digits_only =
+      "0123456789012345678901234567890123456789012345678901234567899 .-,x";
   unsigned state = 12345;
   auto next = [&] { return state = state * 1103515245u + 12345u, state >> 8; };
   for (int round = 0; round < 40000; ++round) {
@@ -248,7 +271,8 @@ TEST(SToR8, AgreesWithTheTableOnRandomTexts) {
     const double value = s_to_r8(text, lchar, error);
     ASSERT_EQ(error, want.error) << "[" << text << "]";
     ASSERT_EQ(lchar, want.lchar) << "[" << text << "]";
-    ASSERT_EQ(std::memcmp(&value, &want.value, sizeof value), 0) << "[" << text << "] " << value << " vs " << want.value;
+    ASSERT_EQ(std::memcmp(&value, &want.value, sizeof value), 0)
+        << "[" << text << "] " << value << " vs " << want.value;
   }
 }
 
@@ -278,7 +302,10 @@ TEST(SToI4, Cases) {
       {"- x", 0, -99, true},
       {"x1", 0, -99, true},
       {"12,3", 12, 2, false},
-      {std::string("12\0" "3", 4), 12, 2, false},
+      {std::string("12\0"
+                   "3",
+                   4),
+       12, 2, false},
       // beyond 32 bits: saturated, not wrapped
       {"2147483647", INT_MAX, 10, false},
       {"-2147483648", INT_MIN, 11, false},
@@ -327,7 +354,9 @@ TEST(Words, LengthAndCount) {
   EXPECT_EQ(s_word_count(",a,,b c"), 3);
   EXPECT_EQ(s_word_count(""), 0);
   EXPECT_EQ(s_word_count("1\r\n2\v3\f4\t5 6"), 6);
-  EXPECT_EQ(s_word_count("a\xa0" "b"), 1);  // no byte beyond the six counts as white space
+  EXPECT_EQ(s_word_count("a\xa0"
+                         "b"),
+            1);  // no byte beyond the six counts as white space
   EXPECT_EQ(s_word_count("1 , 2,3"), 3);
 }
 
@@ -349,9 +378,9 @@ TEST(Characters, CapEqualDigit) {
 TEST(Integers, Log10MaxMin) {
   const struct {
     int i, log;
-  } cases[] = {{0, 0},        {1, 0},          {9, 0},          {-9, 0},      {10, 1},
-               {-99, 1},      {100, 2},        {999999999, 8},  {1000000000, 9},
-               {INT_MAX, 9},  {INT_MIN, 9},    {-1000000000, 9}, {-999999999, 8}};
+  } cases[] = {{0, 0},       {1, 0},           {9, 0},         {-9, 0},         {10, 1},
+               {-99, 1},     {100, 2},         {999999999, 8}, {1000000000, 9}, {INT_MAX, 9},
+               {INT_MIN, 9}, {-1000000000, 9}, {-999999999, 8}};
   for (const auto &c : cases) EXPECT_EQ(i4_log_10(c.i), c.log) << c.i;
   EXPECT_EQ(i4_max(-3, 2), 2);
   EXPECT_EQ(i4_min(-3, 2), -3);

@@ -37,7 +37,8 @@ int line_of(const std::string &text) {
   return -1;
 }
 
-float at(const std::vector<float> &x, const std::vector<float> &y, const std::vector<float> &y2, float t) {
+float at(const std::vector<float> &x, const std::vector<float> &y, const std::vector<float> &y2,
+         float t) {
   float v = NAN;
   splint(x.data(), y.data(), y2.data(), static_cast<int>(x.size()), t, &v);
   return v;
@@ -92,8 +93,9 @@ TEST(Spline, ShortTables) {
 }
 
 TEST(Splint, ZeroLengthIntervalEndsTheProgram) {
-  const std::string message =
-      "-E- nr_spline.cpp line " + std::to_string(line_of("\"Bad xa input")) + ": Bad xa input to function splint()\n";
+  const std::string message = "-E- nr_spline.cpp line " +
+                              std::to_string(line_of("\"Bad xa input")) +
+                              ": Bad xa input to function splint()\n";
   const float x[] = {1, 1}, y[] = {0, 1}, y2[] = {0, 0};
   for (float t : {0.0f, 1.0f, 5.0f}) {
     auto r = run_captured([&] {
@@ -115,8 +117,8 @@ TEST(Spline, ScratchAllocationFailureEndsTheProgram) {
 #if SATUTIL_TEST_UNDER_ASAN
   GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
 #else
-  const std::string message =
-      "-E- nr_spline.cpp line " + std::to_string(line_of("std::malloc")) + ": Memory allocation failure.\n";
+  const std::string message = "-E- nr_spline.cpp line " + std::to_string(line_of("std::malloc")) +
+                              ": Memory allocation failure.\n";
   auto r = run_captured([] {
     const rlimit limit = {1u << 30, 1u << 30};
     if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(4);

@@ -21,11 +21,8 @@ TEST(ByteOrder, SwapInPlaceAndCopy) {
     int size, count;
     std::vector<char> want;
   } cases[] = {
-      {2, 3, {2, 1, 4, 3, 6, 5}},
-      {3, 2, {3, 2, 1, 6, 5, 4}},
-      {1, 6, {1, 2, 3, 4, 5, 6}},
-      {2, 0, {1, 2, 3, 4, 5, 6}},
-      {-2, 3, {1, 2, 3, 4, 5, 6}},
+      {2, 3, {2, 1, 4, 3, 6, 5}}, {3, 2, {3, 2, 1, 6, 5, 4}},  {1, 6, {1, 2, 3, 4, 5, 6}},
+      {2, 0, {1, 2, 3, 4, 5, 6}}, {-2, 3, {1, 2, 3, 4, 5, 6}},
   };
   const std::vector<char> orig = {1, 2, 3, 4, 5, 6};
   for (const auto &c : cases) {
@@ -109,7 +106,8 @@ TEST(LenStr, Cases) {
 
 TEST_F(SmallFiles, LookUpTable) {
   std::string text;
-  for (int i = 0; i < 10; ++i) text += std::to_string(i) + " " + std::to_string(-i) + " " + std::to_string(i * 100) + "\n";
+  for (int i = 0; i < 10; ++i)
+    text += std::to_string(i) + " " + std::to_string(-i) + " " + std::to_string(i * 100) + "\n";
   std::string path = scratch.write("lut.txt", text);
   int16_t a[256], b[256], c[256];
   for (int i = 0; i < 256; ++i) a[i] = b[i] = c[i] = 7;
@@ -124,7 +122,8 @@ TEST_F(SmallFiles, LookUpTable) {
 TEST_F(SmallFiles, LookUpTableMissingFile) {
   int16_t a[256], b[256], c[256];
   std::string path = scratch.file("missing");
-  auto r = satutil_test::run_captured([&] { std::printf("%d", getlut_file(path.c_str(), a, b, c)); });
+  auto r =
+      satutil_test::run_captured([&] { std::printf("%d", getlut_file(path.c_str(), a, b, c)); });
   EXPECT_TRUE(r.returned);
   EXPECT_EQ(r.out, "[getlut_file] error opening the lut file\n1");
   EXPECT_EQ(r.err, "");

@@ -15,8 +15,8 @@ TEST(TrimBlanks, Cases) {
   struct Case {
     const char *in, *out;
   } cases[] = {
-      {"   ", ""}, {"\tx y\n", "x y"}, {"", ""}, {"abc", "abc"}, {"  lead", "lead"},
-      {"trail \r\v\f", "trail"}, {" a b ", "a b"},
+      {"   ", ""},        {"\tx y\n", "x y"},        {"", ""},         {"abc", "abc"},
+      {"  lead", "lead"}, {"trail \r\v\f", "trail"}, {" a b ", "a b"},
   };
   for (const auto &c : cases) {
     std::string buf = c.in;
@@ -68,8 +68,18 @@ TEST(IsValidInt, Cases) {
   struct Case {
     const char *text;
     int valid;
-  } cases[] = {{"42", 1},  {"-7", 1},  {"+0010", 1}, {"", 0},   {"-", 0},  {"+", 0},
-               {"4.2", 0}, {"1e3", 0}, {" 1", 0},    {"12a", 0}, {"1 ", 0}, {"+-1", 0},
+  } cases[] = {{"42", 1},
+               {"-7", 1},
+               {"+0010", 1},
+               {"", 0},
+               {"-", 0},
+               {"+", 0},
+               {"4.2", 0},
+               {"1e3", 0},
+               {" 1", 0},
+               {"12a", 0},
+               {"1 ", 0},
+               {"+-1", 0},
                {"99999999999999999999", 1}};
   for (const auto &c : cases) EXPECT_EQ(isValidInt(c.text), c.valid) << "[" << c.text << "]";
 }
@@ -83,5 +93,6 @@ TEST(AllocateMemory, ZeroFilled) {
 
 TEST(AllocateMemory, FailureMessageOnStdoutAndStatus1) {
   auto r = run_captured([] { allocateMemory(SIZE_MAX, "the moon"); });
-  EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for the moon.\n", "");
+  EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for the moon.\n",
+                       "");
 }
