@@ -1,12 +1,20 @@
-// Text and number scanning shared by the table readers and the public
-// standard-string functions. Every function works on a byte range
-// [s, s + len): the byte at s[len] is never read, and "the end of the text"
-// behaves as a NUL character would in a std::string.
+// What the files of the table unit share: the text and number scanning that
+// the table readers and the public standard-string functions both use, and
+// the few helpers for sizes, int results and messages.
+//
+// Every scanning function works on a byte range [s, s + len): the byte at
+// s[len] is never read, and "the end of the text" behaves as a NUL character
+// would in a std::string.
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
 
-namespace satutil_table {
+namespace satutil::table::detail {
+
+// ---- scanning (table_io_numbers.cpp) ----
 
 // len minus the number of spaces (code 32) at the end of the range.
 std::size_t len_trim(const char *s, std::size_t len) noexcept;
@@ -28,4 +36,24 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
 bool parse_i4vec(const char *s, std::size_t len, int n, int *out) noexcept;
 bool parse_r8vec(const char *s, std::size_t len, int n, double *out) noexcept;
 
-}  // namespace satutil_table
+// ---- sizes, results and messages ----
+
+// Text positions and counts of std::string can exceed int; the int results
+// of the interface saturate rather than wrap.
+inline int to_int(std::size_t value) noexcept {
+  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+// m * n elements for sizes that make a table: none negative, fewer than
+// 2^31 elements.
+inline bool element_count(long long m, long long n, std::size_t *count) noexcept {
+  if (m < 0 || n < 0 || m * n > INT_MAX) return false;
+  *count = static_cast<std::size_t>(m * n);
+  return true;
+}
+
+// Every report of this unit is a run of pieces on stderr; a file name is
+// written as given, bytes and all (table_io.cpp).
+void report(std::initializer_list<std::string_view> pieces) noexcept;
+
+}  // namespace satutil::table::detail

@@ -1,0 +1,459 @@
+// The table unit's number parsers and word counting: the scanners the table
+// readers use, and the public standard-string forms over them.
+#include <satutil/table.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "table/table_core.hpp"
+
+namespace satutil::table::detail {
+
+namespace {
+
+inline bool is_digit(char c) noexcept { return static_cast<unsigned>(c - '0') < 10u; }
+inline bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
+inline bool is_separator(char c) noexcept { return c == ',' || c == ';'; }
+inline bool is_exponent(char c) noexcept { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+// The six white-space characters of the C locale, whatever locale the program
+// has set: a table file counts its words the same everywhere (the options
+// subsystem, by contrast, follows the locale).
+inline bool is_c_locale_space(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Powers of ten that the divisor sequence q = 10 q reaches exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::size_t kExactPowers = sizeof kPow10 / sizeof kPow10[0];
+
+constexpr std::uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
+                                       100000, 1000000, 10000000, 100000000};
+
+// The mantissa m = 10 m + d in double arithmetic. While the value stays at
+// or below 2^53 every step is exact, so an integer gives the very same bits
+// faster; past that point the double steps (and their roundings) take over.
+class Mantissa {
+ public:
+  void push(unsigned digit) noexcept {
+    // Below kSafe any digit keeps 10 m + d within 2^53; the exact test
+    // follows only near the limit.
+    if (exact_ < kSafe && !wide_) {
+      exact_ = exact_ * 10 + digit;
+      return;
+    }
+    push_slow(digit);
+  }
+  // A group of k digits at once, while the exact integer certainly holds
+  // m * 10^k + digits.
+  bool can_take(unsigned k) const noexcept { return !wide_ && exact_ <= kGroupLimit[k]; }
+  void push_group(std::uint64_t digits, unsigned k) noexcept {
+    exact_ = exact_ * kPow10Int[k] + digits;
+  }
+  double value() const noexcept { return wide_ ? value_ : static_cast<double>(exact_); }
+
+ private:
+  static constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  static constexpr std::uint64_t kSafe = (kExactLimit - 9) / 10 + 1;
+  static constexpr std::uint64_t kGroupLimit[] = {
+      kExactLimit,
+      (kExactLimit - 9) / 10,
+      (kExactLimit - 99) / 100,
+      (kExactLimit - 999) / 1000,
+      (kExactLimit - 9999) / 10000,
+      (kExactLimit - 99999) / 100000,
+      (kExactLimit - 999999) / 1000000,
+      (kExactLimit - 9999999) / 10000000,
+      (kExactLimit - 99999999) / 100000000,
+  };
+
+  void push_slow(unsigned digit) noexcept {
+    if (!wide_) {
+      if (exact_ <= (kExactLimit - digit) / 10) {
+        exact_ = exact_ * 10 + digit;
+        return;
+      }
+      value_ = static_cast<double>(exact_);
+      wide_ = true;
+    }
+    value_ = 10.0 * value_ + digit;
+  }
+
+  std::uint64_t exact_ = 0;
+  double value_ = 0.0;
+  bool wide_ = false;
+};
+
+// Eight bytes of text with s[0] in the lowest byte, whatever the host.
+inline std::uint64_t load8(const char *s) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, s, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
+
+// Table columns are right-aligned in wide fields: the spaces before a value
+// are skipped eight at a time. Returns the first position from i on that is
+// not a space, or the first of fewer than eight bytes left.
+inline std::size_t skip_spaces(const char *s, std::size_t i, std::size_t end) noexcept {
+  for (; end - i >= 8; i += 8) {
+    const std::uint64_t other = load8(s + i) ^ kEightSpaces;
+    if (other != 0) return i + static_cast<std::size_t>(__builtin_ctzll(other) / 8);
+  }
+  return i;
+}
+
+// Adds the run of digits at s[i..end) to the mantissa, eight bytes at a
+// time while the exact integer certainly holds them, and returns how many
+// digits there were. Only the bytes before the first non-digit of a chunk
+// are used; carries out of that byte reach later bytes only.
+inline std::size_t push_digits(const char *s, std::size_t &i, std::size_t end,
+                               Mantissa &mantissa) noexcept {
+  const std::size_t start = i;
+  while (end - i >= 8) {
+    const std::uint64_t v = load8(s + i);
+    const std::uint64_t other =
+        ((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u;
+    const unsigned k = other == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(other) / 8);
+    if (k == 0 || !mantissa.can_take(k)) break;
+    std::uint64_t digits = v - 0x3030303030303030u;
+    if (k < 8) digits = (digits & ((std::uint64_t{1} << (8 * k)) - 1)) << (8 * (8 - k));
+    // s[i] is the most significant digit of the group of eight.
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+              (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+             32;
+    mantissa.push_group(digits, k);
+    i += k;
+    if (k < 8) return i - start;
+  }
+  for (; i < end && is_digit(s[i]); ++i) mantissa.push(static_cast<unsigned>(s[i] - '0'));
+  return i - start;
+}
+
+// 10 q for each of `digits` decimal digits, starting from q = 1.
+double divisor(std::size_t digits) noexcept {
+  if (digits < kExactPowers) return kPow10[digits];
+  double q = kPow10[kExactPowers - 1];
+  for (std::size_t k = kExactPowers - 1; k < digits && std::isfinite(q); ++k) q *= 10.0;
+  return q;
+}
+
+// Exponent digits past this bound are dropped, which keeps the exponent's
+// integers from overflowing: the exponent is then far outside the range of
+// a double, or its decimal fraction already has fifteen digits.
+constexpr std::int64_t kExponentBound = 1000000000000000;  // 10^15
+
+}  // namespace
+
+std::size_t len_trim(const char *s, std::size_t len) noexcept {
+  while (len > 0 && s[len - 1] == ' ') --len;
+  return len;
+}
+
+std::size_t word_count(const char *s, std::size_t len) noexcept {
+  std::size_t count = 0;
+  bool gap = true;
+  for (std::size_t i = 0; i < len; ++i) {
+    if (is_c_locale_space(s[i]) || s[i] == ',') {
+      gap = true;
+    } else if (gap) {
+      ++count;
+      gap = false;
+    }
+  }
+  return count;
+}
+
+int parse_i4(const char *s, std::size_t len, std::size_t *last, bool *error) noexcept {
+  auto at = [&](std::size_t k) { return k < len ? s[k] : '\0'; };
+  std::size_t i = 0;
+  bool negative = false;
+  while (at(i) == ' ') ++i;
+  if (at(i) == '-' || at(i) == '+') {
+    negative = at(i) == '-';
+    ++i;
+    while (at(i) == ' ') ++i;
+  }
+  if (!is_digit(at(i))) {
+    *error = true;
+    return 0;
+  }
+  constexpr std::uint64_t kCap = std::uint64_t{1} << 31;
+  std::uint64_t magnitude = 0;
+  for (; is_digit(at(i)); ++i)
+    magnitude = std::min(kCap, magnitude * 10 + static_cast<unsigned>(at(i) - '0'));
+  *last = i;
+  *error = false;
+  if (negative) return magnitude >= kCap ? INT_MIN : -static_cast<int>(magnitude);
+  return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+
+// States, named by what has been read: 1 nothing, 2 sign, 3 integer digits,
+// 4 decimal point, 5 decimal digits, 6 exponent letter, 7 exponent sign,
+// 8 exponent digits, 9 decimal point in the exponent, 10 its digits,
+// 11 a blank after the number. Each label handles the character at s[i];
+// `ended` stops before it, `consumed` stops after a separator, `passed`
+// ran out of (trimmed) text.
+double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error) noexcept {
+  const std::size_t nchar = len_trim(s, len);
+  *error = false;
+  if (nchar == 0) {
+    // The one character examined is the end of the text or a blank: no number.
+    *lchar = 0;
+    *error = true;
+    return 0.0;
+  }
+  std::size_t i = 0;
+  int state = 1;
+  double sign = 1.0;
+  Mantissa mantissa;
+  std::size_t decimals = 0;
+  std::int64_t exponent_sign = 1, exponent = 0, exponent_divisor = 1;
+  char c;
+
+#define SATUTIL_NEXT_OR_PASS(st) \
+  state = st;                    \
+  if (i == nchar) goto passed;   \
+  c = s[i]
+
+state1:
+  i = skip_spaces(s, i, nchar);
+  SATUTIL_NEXT_OR_PASS(1);
+  if (is_blank(c) || is_separator(c)) {
+    ++i;
+    goto state1;
+  }
+  if (c == '-' || c == '+') {
+    if (c == '-') sign = -1.0;
+    ++i;
+    goto state2;
+  }
+  if (c == '.') {
+    ++i;
+    goto state4;
+  }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
+  if (is_digit(c)) goto state3;
+  goto ended;
+state2:
+  SATUTIL_NEXT_OR_PASS(2);
+  if (is_blank(c)) {
+    ++i;
+    goto state2;
+  }
+  if (is_separator(c)) goto consumed;
+  if (c == '.') {
+    ++i;
+    goto state4;
+  }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
+  if (is_digit(c)) goto state3;
+  goto ended;
+state3:
+  state = 3;
+  push_digits(s, i, nchar, mantissa);
+  SATUTIL_NEXT_OR_PASS(3);
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
+  if (is_separator(c)) goto consumed;
+  if (c == '.') {
+    ++i;
+    goto state4;
+  }
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
+  goto ended;
+state4:
+  SATUTIL_NEXT_OR_PASS(4);
+  if (is_digit(c)) goto state5;
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
+  if (is_separator(c)) goto consumed;
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
+  goto ended;
+state5:
+  state = 5;
+  decimals += push_digits(s, i, nchar, mantissa);
+  SATUTIL_NEXT_OR_PASS(5);
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
+  if (is_separator(c)) goto consumed;
+  if (is_exponent(c)) {
+    ++i;
+    goto state6;
+  }
+  goto ended;
+state6:
+  SATUTIL_NEXT_OR_PASS(6);
+  if (is_separator(c)) goto consumed;
+  if (c == '-' || c == '+') {
+    if (c == '-') exponent_sign = -1;
+    ++i;
+    goto state7;
+  }
+  if (c == '.') {
+    ++i;
+    goto state9;
+  }
+  if (is_digit(c)) goto state8;
+  goto ended;  // a blank here is an error at once: state 6 fails the test below
+state7:
+  SATUTIL_NEXT_OR_PASS(7);
+  if (is_separator(c)) goto consumed;
+  if (c == '.') {
+    ++i;
+    goto state9;
+  }
+  if (is_digit(c)) goto state8;
+  goto ended;
+state8:
+  state = 8;
+  for (; i < nchar && is_digit(s[i]); ++i)
+    if (exponent < kExponentBound) exponent = 10 * exponent + (s[i] - '0');
+  SATUTIL_NEXT_OR_PASS(8);
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
+  if (is_separator(c)) goto consumed;
+  if (c == '.') {
+    ++i;
+    goto state9;
+  }
+  goto ended;
+state9:
+  SATUTIL_NEXT_OR_PASS(9);
+  if (is_digit(c)) goto state10;
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
+  if (is_separator(c)) goto consumed;
+  goto ended;
+state10:
+  state = 10;
+  for (; i < nchar && is_digit(s[i]); ++i) {
+    if (exponent < kExponentBound && exponent_divisor < kExponentBound) {
+      exponent = 10 * exponent + (s[i] - '0');
+      exponent_divisor *= 10;
+    }
+  }
+  SATUTIL_NEXT_OR_PASS(10);
+  if (is_blank(c)) {
+    ++i;
+    goto state11;
+  }
+  if (is_separator(c)) goto consumed;
+  goto ended;
+state11:
+  state = 11;
+  i = skip_spaces(s, i, nchar);
+  while (i < nchar && is_blank(s[i])) ++i;
+  SATUTIL_NEXT_OR_PASS(11);
+  if (is_separator(c)) goto consumed;
+  goto ended;
+#undef SATUTIL_NEXT_OR_PASS
+
+passed:
+  *lchar = nchar;
+  goto check;
+ended:
+  *lchar = i;
+check:
+  if (state == 1 || state == 2 || state == 6 || state == 7) {
+    *error = true;
+    return 0.0;
+  }
+  goto value;
+consumed:
+  // A separator ends the number successfully whatever was read.
+  *lchar = i + 1;
+value:
+  double power = 1.0;
+  if (exponent != 0) {
+    const double e = static_cast<double>(exponent_sign * exponent);
+    power = exponent_divisor == 1 ? std::pow(10.0, e)
+                                  : std::pow(10.0, e / static_cast<double>(exponent_divisor));
+  }
+  return ((sign * power) * mantissa.value()) / divisor(decimals);
+}
+
+namespace {
+
+template <class T, T (*Parse)(const char *, std::size_t, std::size_t *, bool *) noexcept>
+bool parse_vector(const char *s, std::size_t len, int n, T *out) noexcept {
+  std::size_t begin = 0;
+  for (int k = 0; k < n; ++k) {
+    std::size_t used = 0;
+    bool error = false;
+    out[k] = Parse(s + begin, len - begin, &used, &error);
+    if (error) return true;
+    begin += used;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool parse_i4vec(const char *s, std::size_t len, int n, int *out) noexcept {
+  return parse_vector<int, parse_i4>(s, len, n, out);
+}
+
+bool parse_r8vec(const char *s, std::size_t len, int n, double *out) noexcept {
+  return parse_vector<double, parse_r8>(s, len, n, out);
+}
+
+}  // namespace satutil::table::detail
+
+namespace detail = satutil::table::detail;
+
+int s_len_trim(std::string s) { return detail::to_int(detail::len_trim(s.data(), s.size())); }
+int s_word_count(std::string s) { return detail::to_int(detail::word_count(s.data(), s.size())); }
+
+int s_to_i4(std::string s, int &last, bool &error) {
+  std::size_t used = 0;
+  const int value = detail::parse_i4(s.data(), s.size(), &used, &error);
+  if (!error) last = detail::to_int(used);
+  return value;
+}
+
+bool s_to_i4vec(std::string s, int n, int *ivec) {
+  return detail::parse_i4vec(s.data(), s.size(), n, ivec);
+}
+
+double s_to_r8(std::string s, int &lchar, bool &error) {
+  std::size_t used = 0;
+  const double value = detail::parse_r8(s.data(), s.size(), &used, &error);
+  lchar = detail::to_int(used);
+  return value;
+}
+
+bool s_to_r8vec(std::string s, int n, double *rvec) {
+  return detail::parse_r8vec(s.data(), s.size(), n, rvec);
+}
