@@ -11,11 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "clo/clo_private.hpp"
 #include "fuzz_support.hpp"
-
-namespace clo_detail {
-void forgetFilesBeingRead() noexcept;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::string> files = satutil_fuzz::split(data, size, '\0');
@@ -41,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     clo_readFile(list, a.c_str());
   });
   if (!whole) {
-    clo_detail::forgetFilesBeingRead();
+    satutil::clo::detail::forgetFilesBeingRead();
     return 0;
   }
   if (satutil_fuzz::survive([&] { clo_writeParameterFile(list, written.c_str()); })) {

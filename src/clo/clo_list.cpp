@@ -7,6 +7,8 @@
 
 #include "clo/clo_private.hpp"
 
+namespace detail = satutil::clo::detail;
+
 namespace {
 
 int ignoreKeyCaseSetting = 1;
@@ -24,9 +26,9 @@ constexpr const char *dataTypeNames[] = {"boolean", "int",   "int64", "float",  
 // The normalised form of a key without copying it: [*begin, *begin + *length).
 void normalizedBounds(const char *key, const char **begin, size_t *length) noexcept {
   size_t end = std::strlen(key);
-  while (end > 0 && clo_detail::isSpace(key[end - 1])) --end;
+  while (end > 0 && detail::isLocaleSpace(key[end - 1])) --end;
   size_t start = 0;
-  while (start < end && (key[start] == '-' || clo_detail::isSpace(key[start]))) ++start;
+  while (start < end && (key[start] == '-' || detail::isLocaleSpace(key[start]))) ++start;
   *begin = key + start;
   *length = end - start;
 }
@@ -41,11 +43,11 @@ char *normalizedCopy(const char *key) noexcept {
   const char *begin;
   size_t length;
   normalizedBounds(key, &begin, &length);
-  return clo_detail::dupText(begin, length);
+  return detail::dupText(begin, length);
 }
 
 void setText(char **slot, const char *text) noexcept {
-  char *copy = clo_detail::dupText(text);
+  char *copy = detail::dupText(text);
   std::free(*slot);
   *slot = copy;
 }
@@ -68,62 +70,15 @@ clo_option *addBuiltin(clo_list *list, const char *key, clo_dataType type, const
 
 }  // namespace
 
-namespace clo_detail {
+const char *const *detail::selectedKeys() noexcept { return selectOptionKeys; }
 
-void fail(const char *format, ...) noexcept {
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::exit(1);
-}
-
-void warn(const char *format, ...) noexcept {
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-}
-
-void outOfMemory() noexcept { fail("-E- clo: out of memory\n"); }
-
-void *checkedMalloc(size_t size) noexcept {
-  void *block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) outOfMemory();
-  return block;
-}
-
-void *checkedCalloc(size_t count, size_t size) noexcept {
-  void *block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
-  if (block == nullptr) outOfMemory();
-  return block;
-}
-
-char *dupText(const char *text, size_t length) noexcept {
-  if (length == SIZE_MAX) outOfMemory();
-  auto *copy = static_cast<char *>(checkedMalloc(length + 1));
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
-}
-
-char *dupText(const char *text) noexcept {
-  return text == nullptr ? nullptr : dupText(text, std::strlen(text));
-}
-
-bool ignoreKeyCase() noexcept { return ignoreKeyCaseSetting != 0; }
-
-const char *const *selectedKeys() noexcept { return selectOptionKeys; }
-
-}  // namespace clo_detail
-
-using clo_detail::dupText;
+using detail::dupText;
 
 extern "C" {
 
 int clo_addToArray(void *array, int *storageSize, int *count, void *ptr) {
   // Every object pointer type shares the representation of void *.
-  return clo_detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
+  return detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
 }
 
 void clo_trimDashes(char *str) {
@@ -146,7 +101,7 @@ const char *clo_dataTypeToString(clo_dataType dataType) {
 
 clo_option *clo_createOption(const char *key, clo_dataType dataType, const char *defaultVal,
                              const char *helpStr) {
-  auto *option = static_cast<clo_option *>(clo_detail::checkedCalloc(1, sizeof(clo_option)));
+  auto *option = static_cast<clo_option *>(detail::checkedCalloc(1, sizeof(clo_option)));
   option->key = normalizedCopy(key);
   option->dataType = dataType;
   if (defaultVal != nullptr)
@@ -178,8 +133,8 @@ void clo_deleteOption(clo_option *option) {
 
 clo_option *clo_copyOption(const clo_option *option) {
   if (option->key == nullptr)
-    clo_detail::fail("-E- clo_copyOption: can not copy an option with a NULL key\n");
-  auto *copy = static_cast<clo_option *>(clo_detail::checkedCalloc(1, sizeof(clo_option)));
+    detail::fail("-E- clo_copyOption: can not copy an option with a NULL key\n");
+  auto *copy = static_cast<clo_option *>(detail::checkedCalloc(1, sizeof(clo_option)));
   copy->key = dupText(option->key);
   copy->dataType = option->dataType;
   copy->defaultVal = dupText(option->defaultVal);
@@ -190,14 +145,14 @@ clo_option *clo_copyOption(const clo_option *option) {
   copy->callbackData = option->callbackData;
   copy->position = option->position;
   for (int i = 0; i < option->numAliases; ++i)
-    clo_detail::addToArray(&copy->aliases, &copy->aliasStorageSize, &copy->numAliases,
-                           dupText(option->aliases[i]));
+    detail::addToArray(&copy->aliases, &copy->aliasStorageSize, &copy->numAliases,
+                       dupText(option->aliases[i]));
   clo_parseOption(copy);
   return copy;
 }
 
 clo_list *clo_createList(void) {
-  auto *list = static_cast<clo_list *>(clo_detail::checkedCalloc(1, sizeof(clo_list)));
+  auto *list = static_cast<clo_list *>(detail::checkedCalloc(1, sizeof(clo_list)));
   clo_option *help =
       addBuiltin(list, "help", CLO_DT_BOOLEAN, "print usage information", clo_helpOptionCb);
   clo_addOptionAlias(help, "h");
@@ -230,32 +185,32 @@ clo_list *clo_copyList(const clo_list *list) {
   for (int i = 0; i < list->numOptions; ++i)
     clo_insertOption(copy, clo_copyOption(list->options[i]));
   for (int i = 0; i < list->numPositionOptions; ++i)
-    clo_detail::addToArray(&copy->positionOptions, &copy->positionStorageSize,
-                           &copy->numPositionOptions, clo_copyOption(list->positionOptions[i]));
+    detail::addToArray(&copy->positionOptions, &copy->positionStorageSize,
+                       &copy->numPositionOptions, clo_copyOption(list->positionOptions[i]));
   return copy;
 }
 
 clo_option *clo_addOption(clo_list *list, const char *key, clo_dataType dataType,
                           const char *defaultVal, const char *helpStr) {
   if (clo_findOption(list, key) != nullptr)
-    clo_detail::fail("-E- clo_addOption: option with key=%s already exists.\n", key);
+    detail::fail("-E- clo_addOption: option with key=%s already exists.\n", key);
   clo_option *option = clo_createOption(key, dataType, defaultVal, helpStr);
   clo_insertOption(list, option);
   return option;
 }
 
 void clo_insertOption(clo_list *list, clo_option *option) {
-  clo_detail::addToArray(&list->options, &list->storageSize, &list->numOptions, option);
+  detail::addToArray(&list->options, &list->storageSize, &list->numOptions, option);
 }
 
 void clo_addOptionAlias(clo_option *option, const char *alias) {
-  clo_detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
-                         normalizedCopy(alias));
+  detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
+                     normalizedCopy(alias));
 }
 
 void clo_addAlias(clo_list *list, const char *key, const char *alias) {
   clo_option *option = clo_findOption(list, key);
-  if (option == nullptr) clo_detail::fail("-E- clo_addAlias: key=%s does not exist.\n", key);
+  if (option == nullptr) detail::fail("-E- clo_addAlias: key=%s does not exist.\n", key);
   clo_addOptionAlias(option, alias);
 }
 
@@ -286,8 +241,8 @@ int clo_getNumOptions(const clo_list *list) { return list->numOptions; }
 
 clo_option *clo_addPositionOption(clo_list *list) {
   clo_option *option = newPositionOption(list->numPositionOptions);
-  clo_detail::addToArray(&list->positionOptions, &list->positionStorageSize,
-                         &list->numPositionOptions, option);
+  detail::addToArray(&list->positionOptions, &list->positionStorageSize, &list->numPositionOptions,
+                     option);
   return option;
 }
 
@@ -326,8 +281,8 @@ void clo_setVersion2(const char *programName, const char *version) {
   // __DATE__ is "Mmm dd yyyy" (day padded with a blank), __TIME__ "hh:mm:ss".
   const char *format = "%s %s (%s %s)";
   int length = std::snprintf(nullptr, 0, format, programName, version, __DATE__, __TIME__);
-  if (length < 0) clo_detail::outOfMemory();
-  auto *text = static_cast<char *>(clo_detail::checkedMalloc(static_cast<size_t>(length) + 1));
+  if (length < 0) detail::outOfMemory();
+  auto *text = static_cast<char *>(detail::checkedMalloc(static_cast<size_t>(length) + 1));
   std::snprintf(text, static_cast<size_t>(length) + 1, format, programName, version, __DATE__,
                 __TIME__);
   std::free(versionString);

@@ -5,6 +5,8 @@
 
 #include "clo/clo_private.hpp"
 
+namespace detail = satutil::clo::detail;
+
 namespace {
 
 template <typename T, typename Print>
@@ -91,7 +93,7 @@ void clo_printOption(const clo_option *option) {
 }
 
 void clo_printOptions(const clo_list *list) {
-  clo_detail::forEachChosenOption(
+  detail::forEachChosenOption(
       list,
       [](const clo_option *option) {
         if (option->helpStr == nullptr) return;
@@ -99,7 +101,7 @@ void clo_printOptions(const clo_list *list) {
         std::fputc('\n', stdout);
       },
       [](const char *key) {
-        clo_detail::warn("clo_printOptions - Could not find option \"%s\" in option list.\n", key);
+        detail::warn("clo_printOptions - Could not find option \"%s\" in option list.\n", key);
       });
 }
 

@@ -18,7 +18,9 @@
 static_assert(std::is_standard_layout_v<clo_option> && std::is_trivially_copyable_v<clo_option>);
 static_assert(std::is_standard_layout_v<clo_list> && std::is_trivially_copyable_v<clo_list>);
 
-namespace clo_detail {
+namespace satutil::clo::detail {
+
+// ---- support (clo_support.cpp) ----
 
 // Writes one "-E- ..." line on stderr and ends the program with status 1.
 [[noreturn]] void fail(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
@@ -34,7 +36,13 @@ void *checkedCalloc(size_t count, size_t size) noexcept;
 char *dupText(const char *text) noexcept;  // null stays null
 char *dupText(const char *text, size_t length) noexcept;
 
-inline bool isSpace(char c) noexcept { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// White space as the current locale classifies it, byte by byte: the
+// subsystem trims keys and values as trimBlanks does. The help splitter's
+// blank-or-line-end test and the table unit's C-locale set are narrower on
+// purpose.
+inline bool isLocaleSpace(char c) noexcept {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 // Appends ptr to a growable array of T pointers: a full array grows by
 // exactly 32 slots and the new slots are null.
@@ -108,10 +116,10 @@ class TextBuffer {
   size_t capacity_ = 0;
 };
 
-// The process-wide switches, read by the other units.
-bool ignoreKeyCase() noexcept;
+// ---- lists (clo_list.cpp) ----
 
-// The keys of the options to emit, or null for all.
+// The keys of the options to emit, or null for all: the process-wide
+// selection that clo_setSelectOptionKeys made.
 const char *const *selectedKeys() noexcept;
 
 // Walks the options that the usage printer and the writers emit: the
@@ -133,4 +141,14 @@ void forEachChosenOption(const clo_list *list, Visit visit, Missing missing) noe
   for (int i = 0; i < list->numOptions; ++i) visit(list->options[i]);
 }
 
-}  // namespace clo_detail
+// ---- reading (clo_read.cpp) ----
+
+// For a caller that goes on after a program this subsystem ended (a harness
+// that turns exit into a jump back out of the reading call): the records of
+// the parameter files that were being read lived on the stack the jump
+// abandoned, so the reader must forget them before it reads again, or the
+// next file would be checked for include cycles against dead records. A
+// program whose exit really ends it never needs this.
+void forgetFilesBeingRead() noexcept;
+
+}  // namespace satutil::clo::detail

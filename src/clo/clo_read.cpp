@@ -9,7 +9,9 @@
 
 #include "clo/clo_private.hpp"
 
-using clo_detail::fail;
+namespace detail = satutil::clo::detail;
+
+using detail::fail;
 
 namespace {
 
@@ -39,13 +41,13 @@ class LineReader {
   enum Result { kLine, kEnd, kTooLong, kError };
 
   explicit LineReader(FILE *file) noexcept
-      : file_(file), block_(static_cast<char *>(clo_detail::checkedMalloc(kBlockSize))) {}
+      : file_(file), block_(static_cast<char *>(detail::checkedMalloc(kBlockSize))) {}
   ~LineReader() { std::free(block_); }
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
 
   // The next line, its newline included when it has one.
-  Result next(clo_detail::TextBuffer &line) noexcept {
+  Result next(detail::TextBuffer &line) noexcept {
     line.clear();
     for (;;) {
       if (pos_ == end_) {
@@ -76,7 +78,7 @@ class LineReader {
 };
 
 void applyLine(clo_list *list, const char *line, const char *source) noexcept {
-  while (*line != '\0' && clo_detail::isSpace(*line)) ++line;
+  while (*line != '\0' && detail::isLocaleSpace(*line)) ++line;
   if (*line == '\0' || *line == '#' || *line == ';') return;
   // The newline stays: key normalisation and value trimming remove it.
   clo_readString(list, line, source);
@@ -84,12 +86,7 @@ void applyLine(clo_list *list, const char *line, const char *source) noexcept {
 
 }  // namespace
 
-namespace clo_detail {
-// A program that returns from an ended program (the fuzzing harnesses jump
-// back out of exit) must forget the reads that were open when it ended: their
-// records lived on the abandoned stack.
-void forgetFilesBeingRead() noexcept { filesBeingRead = nullptr; }
-}  // namespace clo_detail
+void detail::forgetFilesBeingRead() noexcept { filesBeingRead = nullptr; }
 
 extern "C" {
 
@@ -98,15 +95,15 @@ void clo_readString(clo_list *list, const char *str, const char *source) {
   char *value = nullptr;
   const char *equals = std::strchr(str, '=');
   if (equals != nullptr) {
-    char *keyText = clo_detail::dupText(str, static_cast<size_t>(equals - str));
+    char *keyText = detail::dupText(str, static_cast<size_t>(equals - str));
     key = clo_envExpandString(keyText);
     std::free(keyText);
     value = clo_envExpandString(equals + 1);
   } else {
     char *word = trimBlanksDup(str);
-    if (word == nullptr) clo_detail::outOfMemory();
+    if (word == nullptr) detail::outOfMemory();
     key = clo_envExpandString(word);
-    if (word[0] == '-') value = clo_detail::dupText("true");
+    if (word[0] == '-') value = detail::dupText("true");
     std::free(word);
   }
 
@@ -133,7 +130,7 @@ void clo_readString(clo_list *list, const char *str, const char *source) {
 void clo_readFile(clo_list *list, const char *fileName) {
   // The name can be the value of the par option, which a line of this very
   // file may replace: keep a copy.
-  clo_detail::TextBuffer source;
+  detail::TextBuffer source;
   source.append(fileName);
   std::unique_ptr<FILE, FileCloser> file(std::fopen(fileName, "r"));
   if (!file) fail("-E- clo_readFile: Can't open parameter file - %s\n", source.text());
@@ -151,7 +148,7 @@ void clo_readFile(clo_list *list, const char *fileName) {
   }
 
   LineReader reader(file.get());
-  clo_detail::TextBuffer line;
+  detail::TextBuffer line;
   long lineNumber = 0;
   for (;;) {
     LineReader::Result result = reader.next(line);
@@ -203,7 +200,7 @@ void clo_readArgs(clo_list *list, int argc, char *const argv[]) {
 }
 
 void clo_readOptions(clo_list *list, const clo_list *readList) {
-  clo_detail::TextBuffer entry;
+  detail::TextBuffer entry;
   // By index: with extra options on, reading into the list itself may grow it.
   for (int i = 0; i < readList->numOptions; ++i) {
     const clo_option *option = readList->options[i];
@@ -212,15 +209,15 @@ void clo_readOptions(clo_list *list, const clo_list *readList) {
     entry.append(option->key);
     entry.append('=');
     entry.append(option->valStr);
-    clo_detail::TextBuffer source;
+    detail::TextBuffer source;
     source.append(option->source != nullptr ? option->source : "undefined");
     clo_readString(list, entry.text(), source.text());
   }
   if (list == readList) return;
   clo_clearPositionOptions(list);
   for (int i = 0; i < readList->numPositionOptions; ++i)
-    clo_detail::addToArray(&list->positionOptions, &list->positionStorageSize,
-                           &list->numPositionOptions, clo_copyOption(readList->positionOptions[i]));
+    detail::addToArray(&list->positionOptions, &list->positionStorageSize,
+                       &list->numPositionOptions, clo_copyOption(readList->positionOptions[i]));
 }
 
 void clo_parOptionCb(clo_option *option) {

@@ -4,12 +4,14 @@
 
 #include <strings.h>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 #include "clo/clo_private.hpp"
+#include "util/float_narrow.hpp"
 
-using clo_detail::fail;
+namespace detail = satutil::clo::detail;
+
+using detail::fail;
 
 namespace {
 
@@ -28,7 +30,7 @@ bool isSeparator(char c) noexcept {
   }
 }
 
-bool isTrimmedFromValue(char c) noexcept { return c == '"' || clo_detail::isSpace(c); }
+bool isTrimmedFromValue(char c) noexcept { return c == '"' || detail::isLocaleSpace(c); }
 
 void releaseTokens(clo_option *option) noexcept {
   for (int i = 0; i < option->count; ++i) std::free(option->strings[i]);
@@ -70,19 +72,10 @@ int32_t low32(long long value) noexcept {
   return bits <= 0x7fffffffu ? static_cast<int32_t>(bits) : -static_cast<int32_t>(~bits) - 1;
 }
 
-// Rounds to single precision; a finite double beyond the float range becomes
-// an infinity (a plain conversion would be undefined there). Doubles from
-// 2^128 - 2^103 on round to infinity under round-to-nearest-even.
-float toFloat(double value) noexcept {
-  if (std::isfinite(value) && std::fabs(value) >= 0x1.ffffffp+127)
-    return value > 0 ? HUGE_VALF : -HUGE_VALF;
-  return static_cast<float>(value);
-}
-
 template <typename T, typename Convert>
 void convertTokens(clo_option *option, const char *typeName, Convert convert) noexcept {
   auto *values =
-      static_cast<T *>(clo_detail::checkedCalloc(static_cast<size_t>(option->count), sizeof(T)));
+      static_cast<T *>(detail::checkedCalloc(static_cast<size_t>(option->count), sizeof(T)));
   for (int i = 0; i < option->count; ++i) {
     if (!convert(option->strings[i], &values[i])) {
       fail("-E- clo_parseOption: Invalid %s value=%s for option key=%s\n", typeName,
@@ -162,13 +155,13 @@ int clo_setOptionString(clo_option *option, const char *val, const char *source)
     while (*begin != '\0' && isTrimmedFromValue(*begin)) ++begin;
     const char *end = begin + std::strlen(begin);
     while (end > begin && isTrimmedFromValue(end[-1])) --end;
-    newValue = clo_detail::dupText(begin, static_cast<size_t>(end - begin));
+    newValue = detail::dupText(begin, static_cast<size_t>(end - begin));
   } else if (option->dataType == CLO_DT_BOOLEAN) {
-    newValue = clo_detail::dupText("true");
+    newValue = detail::dupText("true");
   } else {
     fail("-E- clo_setOptionString: No value given for option key=%s\n", option->key);
   }
-  char *newSource = clo_detail::dupText(source != nullptr ? source : "undefined");
+  char *newSource = detail::dupText(source != nullptr ? source : "undefined");
   std::free(option->values);
   option->values = nullptr;
   releaseTokens(option);
@@ -184,7 +177,7 @@ int clo_setOptionString(clo_option *option, const char *val, const char *source)
 int clo_setString(clo_list *list, const char *key, const char *val, const char *source) {
   clo_option *option = clo_findOption(list, key);
   if (option == nullptr) {
-    clo_detail::warn("-E- clo_setString: option=%s not found\n", key);
+    detail::warn("-E- clo_setString: option=%s not found\n", key);
     return -1;
   }
   return clo_setOptionString(option, val, source);
@@ -201,8 +194,8 @@ void clo_parseOptionString(clo_option *option) {
     if (*p == '\0') break;
     const char *start = p;
     while (*p != '\0' && !isSeparator(*p)) ++p;
-    clo_detail::addToArray(&option->strings, &storage, &option->count,
-                           clo_detail::dupText(start, static_cast<size_t>(p - start)));
+    detail::addToArray(&option->strings, &storage, &option->count,
+                       detail::dupText(start, static_cast<size_t>(p - start)));
   }
 }
 
@@ -233,7 +226,7 @@ void clo_parseOption(clo_option *option) {
       convertTokens<float>(option, "float", [](const char *token, float *out) {
         double value;
         if (!parseReal(token, &value)) return false;
-        *out = toFloat(value);
+        *out = satutil::util::detail::nearest_float(value);
         return true;
       });
       break;
@@ -243,8 +236,8 @@ void clo_parseOption(clo_option *option) {
 }
 
 char *clo_envExpandString(const char *str) {
-  clo_detail::TextBuffer result;
-  clo_detail::TextBuffer name;
+  detail::TextBuffer result;
+  detail::TextBuffer name;
   const char *p = str;
   while (*p != '\0') {
     const char *dollar = std::strchr(p, '$');

@@ -6,6 +6,8 @@
 
 #include "clo/clo_private.hpp"
 
+namespace detail = satutil::clo::detail;
+
 #ifndef SATUTIL_SCHEMA_HOST
 #define SATUTIL_SCHEMA_HOST "localhost"
 #endif
@@ -51,8 +53,8 @@ bool isBlankOrLineEnd(char c) noexcept { return c == ' ' || c == '\t' || c == '\
 
 // [begin, end) without white space at both ends.
 void trimRange(const char **begin, const char **end) noexcept {
-  while (*begin < *end && clo_detail::isSpace(**begin)) ++*begin;
-  while (*end > *begin && clo_detail::isSpace((*end)[-1])) --*end;
+  while (*begin < *end && detail::isLocaleSpace(**begin)) ++*begin;
+  while (*end > *begin && detail::isLocaleSpace((*end)[-1])) --*end;
 }
 
 // Splits a help text into the option's description and its valid values:
@@ -78,7 +80,7 @@ class HelpSplitter {
     const char *begin = description_.text();
     const char *stop = begin + description_.length();
     trimRange(&begin, &stop);
-    clo_detail::TextBuffer trimmed;
+    detail::TextBuffer trimmed;
     trimmed.append(begin, static_cast<size_t>(stop - begin));
     clo_writeXmlTag(file_, 3, "description", trimmed.text());
   }
@@ -139,9 +141,9 @@ class HelpSplitter {
   FILE *file_;
   bool pending_ = false;
   bool startWritten_ = false;
-  clo_detail::TextBuffer description_;
-  clo_detail::TextBuffer name_;
-  clo_detail::TextBuffer valueDescription_;
+  detail::TextBuffer description_;
+  detail::TextBuffer name_;
+  detail::TextBuffer valueDescription_;
 };
 
 void writeXmlOption(FILE *file, const clo_option *option) noexcept {
@@ -167,12 +169,12 @@ void writeXmlOption(FILE *file, const clo_option *option) noexcept {
 
 File openForWriting(const char *writer, const char *filename) noexcept {
   File file(std::fopen(filename, "w"));
-  if (!file) clo_detail::warn("%s - Could not open \"%s\" for writing.\n", writer, filename);
+  if (!file) detail::warn("%s - Could not open \"%s\" for writing.\n", writer, filename);
   return file;
 }
 
 void warnMissing(const char *writer, const char *key) noexcept {
-  clo_detail::warn("%s - Could not find option \"%s\" in option list.\n", writer, key);
+  detail::warn("%s - Could not find option \"%s\" in option list.\n", writer, key);
 }
 
 }  // namespace
@@ -204,11 +206,11 @@ void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text) 
 
 void clo_addXmlProgramMetadata(const char *tag, const char *value) {
   auto *entry =
-      static_cast<clo_programMetadata *>(clo_detail::checkedMalloc(sizeof(clo_programMetadata)));
-  entry->tag = clo_detail::dupText(tag);
-  entry->value = clo_detail::dupText(value);
-  clo_detail::addToArray(&programMetadata.entries, &programMetadata.storageSize,
-                         &programMetadata.count, entry);
+      static_cast<clo_programMetadata *>(detail::checkedMalloc(sizeof(clo_programMetadata)));
+  entry->tag = detail::dupText(tag);
+  entry->value = detail::dupText(value);
+  detail::addToArray(&programMetadata.entries, &programMetadata.storageSize, &programMetadata.count,
+                     entry);
 }
 
 void clo_clearXmlProgramMetadata(void) {
@@ -225,7 +227,7 @@ int clo_writeParameterFile(const clo_list *list, const char *filename) {
   File file = openForWriting("clo_writeParameterFile", filename);
   if (!file) return -1;
   FILE *out = file.get();
-  clo_detail::forEachChosenOption(
+  detail::forEachChosenOption(
       list,
       [out](const clo_option *option) {
         if (option->valStr == nullptr) return;
@@ -254,7 +256,7 @@ int clo_writeXmlFile(const clo_list *list, const char *filename) {
     clo_writeXmlTag(out, 2, programMetadata.entries[i]->tag, programMetadata.entries[i]->value);
   clo_writeXmlEndTag(out, 1, "programMetaData");
   clo_writeXmlStartTag(out, 1, "options");
-  clo_detail::forEachChosenOption(
+  detail::forEachChosenOption(
       list, [out](const clo_option *option) { writeXmlOption(out, option); },
       [](const char *key) { warnMissing("clo_writeXmlFile", key); });
   for (int i = 0; i < list->numPositionOptions; ++i) writeXmlOption(out, list->positionOptions[i]);

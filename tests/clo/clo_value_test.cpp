@@ -107,6 +107,9 @@ TEST_F(CloTest, RealsAndBooleans) {
   EXPECT_TRUE(std::isinf(fv[6]) && fv[6] < 0);
   clo_setOptionString(f, "nan", "t");
   EXPECT_TRUE(std::isnan(clo_getOptionFloat(f)));
+  // Unlike the table reader's, a NaN here keeps the sign it was written with.
+  clo_setOptionString(f, "-nan", "t");
+  EXPECT_TRUE(std::isnan(clo_getOptionFloat(f)) && std::signbit(clo_getOptionFloat(f)));
   // Rounded to single precision, not kept as a double.
   clo_setOptionString(f, "0.1", "t");
   EXPECT_EQ(clo_getOptionFloat(f), 0.1f);
