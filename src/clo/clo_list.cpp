@@ -133,6 +133,7 @@ void clo_deleteOption(clo_option *option) {
 
 clo_option *clo_copyOption(const clo_option *option) {
   if (option->key == nullptr)
+    // Text kept as is: "can not"; callers match the message word for word.
     detail::fail("-E- clo_copyOption: can not copy an option with a NULL key\n");
   auto *copy = static_cast<clo_option *>(detail::checkedCalloc(1, sizeof(clo_option)));
   copy->key = dupText(option->key);
@@ -156,6 +157,8 @@ clo_list *clo_createList(void) {
   clo_option *help =
       addBuiltin(list, "help", CLO_DT_BOOLEAN, "print usage information", clo_helpOptionCb);
   clo_addOptionAlias(help, "h");
+  // Text kept as is: the line break and eight blanks inside these help texts;
+  // the usage listing has always shown these entries on two lines.
   addBuiltin(list, "version", CLO_DT_BOOLEAN, "print the version\n        information",
              clo_versionOptionCb);
   addBuiltin(list, "dump_options", CLO_DT_BOOLEAN, "print\n        information about each option",

@@ -32,6 +32,8 @@ void printOptionValue(FILE *out, const clo_option *option) noexcept {
   if (option->count == 0) {
     if (option->dataType == CLO_DT_HELPSTRING) return;
     bool known = option->dataType >= CLO_DT_BOOLEAN && option->dataType <= CLO_DT_OFILE;
+    // Text kept as is: "unknown type" here, "unknownType" as a type name; both
+    // are what listings have always shown.
     std::fputs(known ? "<noValue>" : "unknown type", out);
     return;
   }

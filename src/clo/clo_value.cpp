@@ -100,6 +100,8 @@ struct Getter {
 
 constexpr Getter boolGetter{"clo_getOptionBool", CLO_DT_BOOLEAN, "a boolean", "clo_getOptionBool"};
 constexpr Getter intGetter{"clo_getOptionInt", CLO_DT_INT, "an integer", "clo_getOptionInt"};
+// Text kept as is: the int64 count message names clo_getOptionInt; callers
+// match the message word for word.
 constexpr Getter int64Getter{"clo_getOptionInt64", CLO_DT_INT64, "a 64 bit integer",
                              "clo_getOptionInt"};
 constexpr Getter floatGetter{"clo_getOptionFloat", CLO_DT_FLOAT, "a float", "clo_getOptionFloat"};
@@ -177,6 +179,8 @@ int clo_setOptionString(clo_option *option, const char *val, const char *source)
 int clo_setString(clo_list *list, const char *key, const char *val, const char *source) {
   clo_option *option = clo_findOption(list, key);
   if (option == nullptr) {
+    // Text kept as is: "-E- " on a warning after which the program goes on;
+    // callers match the message word for word.
     detail::warn("-E- clo_setString: option=%s not found\n", key);
     return -1;
   }
@@ -342,6 +346,8 @@ int clo_getInt(const clo_list *list, const char *key) {
   return clo_getOptionInt(findOrFail(list, key, "clo_getInt"));
 }
 int64_t clo_getInt64(const clo_list *list, const char *key) {
+  // Text kept as is: the int64 look-up names clo_getInt; callers match the
+  // message word for word.
   return clo_getOptionInt64(findOrFail(list, key, "clo_getInt"));
 }
 float clo_getFloat(const clo_list *list, const char *key) {

@@ -264,7 +264,8 @@ int *i4mat_data_read(std::string file_name, int m, int n) {
   return read_data<int, int, detail::parse_i4vec>(file_name, m, n,
                                                   "I4MAT_DATA_READ - Fatal error!\n");
 }
-// The float reader has always shared the double reader's heading.
+// Text kept as is: the float reader reports under the double reader's
+// heading, as it always has.
 float *r4mat_data_read(std::string file_name, int m, int n) {
   return read_data<float, double, detail::parse_r8vec>(file_name, m, n,
                                                        "R8MAT_DATA_READ - Fatal error!\n");
