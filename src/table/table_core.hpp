@@ -16,8 +16,12 @@ namespace satutil::table::detail {
 
 // ---- scanning (table_io_numbers.cpp) ----
 
-// len minus the number of spaces (code 32) at the end of the range.
-std::size_t len_trim(const char *s, std::size_t len) noexcept;
+// len minus the number of spaces (code 32) at the end of the range. Inline:
+// the readers test every line with it.
+inline std::size_t len_trim(const char *s, std::size_t len) noexcept {
+  while (len > 0 && s[len - 1] == ' ') --len;
+  return len;
+}
 
 // Words separated by the six C-locale white-space characters and commas.
 std::size_t word_count(const char *s, std::size_t len) noexcept;

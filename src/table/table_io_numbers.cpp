@@ -154,11 +154,6 @@ constexpr std::int64_t kExponentBound = 1000000000000000;  // 10^15
 
 }  // namespace
 
-std::size_t len_trim(const char *s, std::size_t len) noexcept {
-  while (len > 0 && s[len - 1] == ' ') --len;
-  return len;
-}
-
 std::size_t word_count(const char *s, std::size_t len) noexcept {
   std::size_t count = 0;
   bool gap = true;
