@@ -32,8 +32,8 @@ void printOptionValue(FILE *out, const clo_option *option) noexcept {
   if (option->count == 0) {
     if (option->dataType == CLO_DT_HELPSTRING) return;
     bool known = option->dataType >= CLO_DT_BOOLEAN && option->dataType <= CLO_DT_OFILE;
-    // Text kept as is: "unknown type" here, "unknownType" as a type name; both
-    // are what listings have always shown.
+    // Text kept as is: "unknown type" with a blank, unlike the type name
+    // "unknownType"; value listings have always spelt it so.
     std::fputs(known ? "<noValue>" : "unknown type", out);
     return;
   }
