@@ -6,7 +6,9 @@
  * back with the typed getters. Failures are reported on stderr with a line
  * that starts with "-E- " and the function's name, and end the program with
  * status 1; help, version and the dump options end it with status 0 after
- * their output. When memory runs out the program ends with
+ * their output, or with status 1 after a "-E- <function>: could not write to
+ * standard output" line when that output (or a dump file) could not be
+ * written. When memory runs out the program ends with
  * "-E- clo: out of memory" and status 1.
  *
  * Threading: the subsystem is used from one thread at a time. Its
@@ -302,7 +304,10 @@ SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
  * readParFile set to parFlag), after clearing the position options, then,
  * while enableDumpOptions is on, acts on dump_options,
  * dump_options_paramfile and dump_options_xmlfile and ends the program with
- * status 0 when one of them printed or wrote. */
+ * status 0 when one of them printed or wrote, or with status 1 when a dump
+ * file could not be opened or written (after the writer's warning) or stdout
+ * could not be written ("-E- clo_readArgsPar: could not write to standard
+ * output"). */
 SATUTIL_API void clo_readArgsPar(clo_list *list, int argc, char *const argv[], int parFlag);
 
 /* Two passes: the first reads parameter files where par stands, the second
@@ -316,7 +321,9 @@ SATUTIL_API void clo_readOptions(clo_list *list, const clo_list *readList);
 
 /* Built-in callbacks; callbackData must be the list. help and version read
  * the option as one boolean and, when true, print the usage or the version
- * line on stdout and end the program with status 0. par reads the file named
+ * line on stdout and end the program with status 0 (status 1 after "-E-
+ * clo_helpOptionCb: could not write to standard output", or the same with
+ * clo_versionOptionCb, when stdout cannot take it). par reads the file named
  * by the value when readParFile is non-zero. */
 SATUTIL_API void clo_helpOptionCb(clo_option *option);
 SATUTIL_API void clo_versionOptionCb(clo_option *option);
@@ -348,11 +355,14 @@ SATUTIL_API void clo_dumpOptions(const clo_list *list);
 
 /* Writes "key = value" lines of the set options (not par nor
  * dump_options_paramfile). Returns 0, or -1 with a warning on stderr when the
- * file cannot be opened. */
+ * file cannot be opened ("... Could not open ...") or not be written whole,
+ * the close included ("clo_writeParameterFile - Could not write \"%s\"."). */
 SATUTIL_API int clo_writeParameterFile(const clo_list *list, const char *filename);
 
 /* Writes the ParamInfo XML document describing every option. Returns 0, or
- * -1 with a warning on stderr when the file cannot be opened. Texts are
+ * -1 with a warning on stderr when the file cannot be opened or not be
+ * written whole, the close included ("clo_writeXmlFile - Could not write
+ * \"%s\"."). Texts are
  * written as their bytes under the ISO-8859-1 declaration; bytes XML cannot
  * hold (control characters other than tab, line feed and carriage return)
  * are written as they are. */

@@ -77,6 +77,16 @@ class LineReader {
   size_t end_ = 0;
 };
 
+// Ends the program after output on stdout. The output may still sit in
+// stdio's buffer: only the flush shows whether it reached its destination
+// (a full disk, a closed pipe), and a program that says it succeeded when it
+// did not would mislead whoever reads its status.
+[[noreturn]] void endAfterOutput(const char *function, int status) noexcept {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+    fail("-E- %s: could not write to standard output\n", function);
+  std::exit(status);
+}
+
 void applyLine(clo_list *list, const char *line, const char *source) noexcept {
   while (*line != '\0' && detail::isLocaleSpace(*line)) ++line;
   if (*line == '\0' || *line == '#' || *line == ';') return;
@@ -172,6 +182,9 @@ void clo_readArgsPar(clo_list *list, int argc, char *const argv[], int parFlag) 
 
   if (clo_getEnableDumpOptions() == 0) return;
   bool acted = false;
+  // A front end that runs the program for its ParamInfo document reads the
+  // status: a file that could not be written must not pass as written.
+  bool writeFailed = false;
   if (clo_getBool(list, "dump_options") != 0) {
     clo_dumpOptions(list);
     acted = true;
@@ -179,16 +192,16 @@ void clo_readArgsPar(clo_list *list, int argc, char *const argv[], int parFlag) 
   if (clo_isSet(list, "dump_options_paramfile") != 0) {
     const char *name = clo_getString(list, "dump_options_paramfile");
     std::printf("writing options param file to %s\n", name);
-    clo_writeParameterFile(list, name);
+    if (clo_writeParameterFile(list, name) != 0) writeFailed = true;
     acted = true;
   }
   if (clo_isSet(list, "dump_options_xmlfile") != 0) {
     const char *name = clo_getString(list, "dump_options_xmlfile");
     std::printf("writing options XML file to %s\n", name);
-    clo_writeXmlFile(list, name);
+    if (clo_writeXmlFile(list, name) != 0) writeFailed = true;
     acted = true;
   }
-  if (acted) std::exit(0);
+  if (acted) endAfterOutput("clo_readArgsPar", writeFailed ? 1 : 0);
 }
 
 void clo_readArgs(clo_list *list, int argc, char *const argv[]) {
@@ -228,13 +241,13 @@ void clo_parOptionCb(clo_option *option) {
 void clo_helpOptionCb(clo_option *option) {
   if (clo_getOptionBool(option) == 0) return;
   clo_printUsage(static_cast<const clo_list *>(option->callbackData));
-  std::exit(0);
+  endAfterOutput("clo_helpOptionCb", 0);
 }
 
 void clo_versionOptionCb(clo_option *option) {
   if (clo_getOptionBool(option) == 0) return;
   clo_printVersion();
-  std::exit(0);
+  endAfterOutput("clo_versionOptionCb", 0);
 }
 
 }  // extern "C"

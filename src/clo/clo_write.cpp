@@ -3,6 +3,7 @@
 #include <satutil/clo.h>
 
 #include <memory>
+#include <utility>
 
 #include "clo/clo_private.hpp"
 
@@ -173,6 +174,18 @@ File openForWriting(const char *writer, const char *filename) noexcept {
   return file;
 }
 
+// Closes the file and tells whether everything written reached it: what
+// stdio still buffers is written by fclose, so a full disk can show there
+// and only there.
+int closeWritten(const char *writer, File file, const char *filename) noexcept {
+  FILE *out = file.release();
+  bool failed = std::ferror(out) != 0;
+  if (std::fclose(out) != 0) failed = true;
+  if (!failed) return 0;
+  detail::warn("%s - Could not write \"%s\".\n", writer, filename);
+  return -1;
+}
+
 void warnMissing(const char *writer, const char *key) noexcept {
   detail::warn("%s - Could not find option \"%s\" in option list.\n", writer, key);
 }
@@ -237,7 +250,7 @@ int clo_writeParameterFile(const clo_list *list, const char *filename) {
         std::fprintf(out, "%s = %s\n", option->key, option->valStr);
       },
       [](const char *key) { warnMissing("clo_writeParameterFile", key); });
-  return 0;
+  return closeWritten("clo_writeParameterFile", std::move(file), filename);
 }
 
 int clo_writeXmlFile(const clo_list *list, const char *filename) {
@@ -262,7 +275,7 @@ int clo_writeXmlFile(const clo_list *list, const char *filename) {
   for (int i = 0; i < list->numPositionOptions; ++i) writeXmlOption(out, list->positionOptions[i]);
   clo_writeXmlEndTag(out, 1, "options");
   clo_writeXmlEndTag(out, 0, "paramInfo");
-  return 0;
+  return closeWritten("clo_writeXmlFile", std::move(file), filename);
 }
 
 }  // extern "C"

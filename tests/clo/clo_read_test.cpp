@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "clo_fixture.hpp"
 
@@ -280,7 +281,7 @@ TEST_F(CloReadTest, DumpHandlingEdges) {
   std::string bad = scratch.file("no/dir/out.par");
   Args unwritable{"dump_options_paramfile=" + bad};
   EXPECT_CAPTURED_EXIT(
-      run_captured([&] { clo_readArgs(list, unwritable.argc(), unwritable.argv()); }), 0,
+      run_captured([&] { clo_readArgs(list, unwritable.argc(), unwritable.argv()); }), 1,
       "writing options param file to " + bad + "\n",
       "clo_writeParameterFile - Could not open \"" + bad + "\" for writing.\n");
   Args two{"dump_options_xmlfile=a b"};
@@ -303,6 +304,57 @@ TEST_F(CloReadTest, DumpHandlingEdges) {
                 "-E- clo_getBool: option=dump_options not found\n");
   clo_deleteOption(bare.options[0]);
   std::free(bare.options);
+}
+
+TEST_F(CloReadTest, DumpFilesThatCannotBeWrittenEndWithStatus1) {
+  // Both writers run, each reports, and the status tells a front end that
+  // reads it that a file is missing or cut.
+  Args full{"dump_options_paramfile=/dev/full", "dump_options_xmlfile=/dev/full"};
+  EXPECT_CAPTURED_EXIT(run_captured([&] { clo_readArgs(list, full.argc(), full.argv()); }), 1,
+                       "writing options param file to /dev/full\n"
+                       "writing options XML file to /dev/full\n",
+                       "clo_writeParameterFile - Could not write \"/dev/full\".\n"
+                       "clo_writeXmlFile - Could not write \"/dev/full\".\n");
+  // One failed writer is enough; the other file is still written.
+  std::string xml = scratch.file("out.xml");
+  Args one{"dump_options_paramfile=/dev/full", "dump_options_xmlfile=" + xml};
+  EXPECT_CAPTURED_EXIT(run_captured([&] { clo_readArgs(list, one.argc(), one.argv()); }), 1,
+                       "writing options param file to /dev/full\n"
+                       "writing options XML file to " +
+                           xml + "\n",
+                       "clo_writeParameterFile - Could not write \"/dev/full\".\n");
+  EXPECT_NE(read_file(xml).find("</paramInfo>"), std::string::npos);
+}
+
+// Output on stdout that ends the program, sent to a full disk: a short text
+// fails at the final flush, a long one (beyond stdio's buffer) in the writes.
+TEST_F(CloReadTest, EndingOutputThatCannotBeWrittenEndsWithStatus1) {
+  std::string xml = scratch.file("out.xml");
+  struct Case {
+    std::vector<std::string> args;
+    const char *function;
+  } cases[] = {
+      {{"help"}, "clo_helpOptionCb"},
+      {{"version"}, "clo_versionOptionCb"},
+      {{"dump_options"}, "clo_readArgsPar"},
+      {{"dump_options_xmlfile=" + xml}, "clo_readArgsPar"},
+  };
+  for (const std::string &version : {std::string("prog 1.0"), std::string(100000, 'v')}) {
+    clo_setVersion(version.c_str());
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.args[0] + (version.size() > 1000 ? " (long)" : " (short)"));
+      auto r = run_captured([&] {
+        satutil_test::redirect_stdout("/dev/full");
+        std::vector<char *> argv{const_cast<char *>("prog")};
+        for (const std::string &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
+        clo_readArgs(list, static_cast<int>(argv.size()), argv.data());
+      });
+      EXPECT_CAPTURED_EXIT(
+          r, 1, "", std::string("-E- ") + c.function + ": could not write to standard output\n");
+    }
+  }
+  // The file itself was written: only stdout failed.
+  EXPECT_NE(read_file(xml).find("</paramInfo>"), std::string::npos);
 }
 
 TEST_F(CloReadTest, ReadOptionsReplaysValuesAndPositionOptions) {

@@ -105,6 +105,26 @@ TEST_F(CloTest, WritersReportFilesThatCannotBeOpened) {
                        "clo_writeXmlFile - Could not open \"" + path + "\" for writing.\n");
 }
 
+// A full disk: a small document waits in stdio's buffer and fails only at
+// the close, a large one fails in the writes already.
+TEST_F(CloTest, WritersReportOutputThatDidNotReachTheFile) {
+  clo_addOption(list, "s", CLO_DT_STRING, nullptr, "text");
+  for (size_t size : {size_t{10}, size_t{200000}}) {
+    SCOPED_TRACE(size);
+    clo_setString(list, "s", std::string(size, 'x').c_str(), "command line");
+    auto r = run_captured([&] {
+      int paramFile = clo_writeParameterFile(list, "/dev/full");
+      int xmlFile = clo_writeXmlFile(list, "/dev/full");
+      std::printf("%d %d", paramFile, xmlFile);
+    });
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.out, "-1 -1");
+    EXPECT_EQ(r.err,
+              "clo_writeParameterFile - Could not write \"/dev/full\".\n"
+              "clo_writeXmlFile - Could not write \"/dev/full\".\n");
+  }
+}
+
 TEST_F(CloTest, ParamInfoDocument) {
   clo_option *n = clo_addOption(list, "n", CLO_DT_INT, "5", "a number");
   clo_addOptionAlias(n, "num");

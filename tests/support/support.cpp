@@ -98,6 +98,13 @@ Captured run_captured(const std::function<void()> &fn, const std::string &input,
   return result;
 }
 
+void redirect_stdout(const char *path) {
+  std::fflush(stdout);
+  int fd = open(path, O_WRONLY);
+  if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+  close(fd);
+}
+
 std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

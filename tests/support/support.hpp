@@ -26,6 +26,10 @@ struct Captured {
 Captured run_captured(const std::function<void()> &fn, const std::string &input = "",
                       unsigned timeout_seconds = 60);
 
+// Points the standard output of the calling (child) process at path, for
+// instance /dev/full, where every write that reaches the device fails.
+void redirect_stdout(const char *path);
+
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &content);
 // The whole content of a stream opened for update (tmpfile), from its start.
