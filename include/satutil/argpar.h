@@ -175,6 +175,11 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * code, ARGPAR_ERR_UNKNOWN (unknown option), ARGPAR_ERR_USAGE (help printed
  * for an empty command line), -1, -3, -4 or 12. The built-in help, version
  * and listing parsers end the process with status 0 unless ARGPAR_NO_EXIT.
+ * When that output cannot be written to its stream (argpar_ostream, or
+ * stdout for a version hook handed a null stream) they end it with status 1
+ * after "-E- argpar_parse_args: could not write to standard output" on
+ * stderr ("argpar_parse_file" in a parse of a file; "standard error" or
+ * "argpar_ostream" for those streams).
  * Under ARGPAR_LIST_PARAMS (help enabled) every parse ends by listing the
  * name=value items it saw; after a failed parse the listing is printed and
  * the error returned, the process is not ended. Under ARGPAR_PASS_ALL a

@@ -31,18 +31,21 @@ namespace satutil_argpar {
 namespace {
 
 // Prints, then ends the process unless the parse asked to get control back.
-int printed(const argpar_state *state) {
+int printed(const argpar_state *state, FILE *stream) {
   if ((state->flags & ARGPAR_NO_EXIT) != 0) return -1;
-  std::exit(0);
+  end_after_output(stream);
 }
 
 int version_parser(int key, char *, argpar_state *state) {
   if (key != 'v') return 0;
-  if (argpar_program_version_hook != nullptr)
+  if (argpar_program_version_hook != nullptr) {
+    // A hook handed no stream prints where it likes; stdout is the likely place.
+    FILE *stream = argpar_ostream != nullptr ? argpar_ostream : stdout;
     argpar_program_version_hook(argpar_ostream, state);
-  else if (argpar_program_version != nullptr)
-    std::fprintf(out_stream(), "%s\n", argpar_program_version);
-  return printed(state);
+    return printed(state, stream);
+  }
+  if (argpar_program_version != nullptr) std::fprintf(out_stream(), "%s\n", argpar_program_version);
+  return printed(state, out_stream());
 }
 
 int help_parser(int key, char *arg, argpar_state *state) {
@@ -56,7 +59,7 @@ int help_parser(int key, char *arg, argpar_state *state) {
     argpar_usage_json(state);
   else
     argpar_usage(state);
-  return printed(state);
+  return printed(state, out_stream());
 }
 
 constexpr argpar_option argpar_version_options[] = {
@@ -155,6 +158,15 @@ void chain_free(parse &p) noexcept {
 
 bool is_builtin(const argpar *rec) noexcept {
   return rec == &argpar_help_argpar || rec == &argpar_version_argpar || rec == params_record();
+}
+
+void end_after_output(FILE *stream) noexcept {
+  if (std::fflush(stream) == 0 && std::ferror(stream) == 0) std::exit(0);
+  const char *what = stream == stdout   ? "standard output"
+                     : stream == stderr ? "standard error"
+                                        : "argpar_ostream";
+  std::fprintf(stderr, "-E- %s: could not write to %s\n", running_entry(), what);
+  std::exit(1);
 }
 
 int call_group(group &g, int key, char *arg, argpar_state &st) noexcept {

@@ -4,6 +4,8 @@
 
 #include <satutil/argpar.h>
 
+#include <cstdio>
+
 namespace satutil_argpar {
 
 // One record of the chain.
@@ -42,6 +44,15 @@ int chain_close(parse &p, int err, int *end_index) noexcept;
 // g takes the hook back. A group without callback answers
 // ARGPAR_ERR_UNKNOWN.
 int call_group(group &g, int key, char *arg, argpar_state &st) noexcept;
+
+// The public function whose parse is running ("argpar_parse_args" or
+// "argpar_parse_file"), named in the messages of the built-in parsers.
+const char *running_entry() noexcept;
+
+// Ends the process with status 0 after a built-in parser printed to stream,
+// or with status 1 after a message on stderr when the output did not reach
+// the stream (it may sit in stdio's buffer until this flush).
+[[noreturn]] void end_after_output(FILE *stream) noexcept;
 
 // The built-in help and version records, which argpar_clean leaves alone.
 bool is_builtin(const argpar *rec) noexcept;

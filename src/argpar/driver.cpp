@@ -340,7 +340,24 @@ int parse_items(parse &p) noexcept {
   return 0;
 }
 
+const char *entry = "argpar_parse_args";
+
+// Names the running entry for the length of one parse; a parse started from
+// a callback of another gives the name back when it ends.
+class EntryScope {
+ public:
+  explicit EntryScope(const char *name) noexcept : outer_(entry) { entry = name; }
+  ~EntryScope() { entry = outer_; }
+  EntryScope(const EntryScope &) = delete;
+  EntryScope &operator=(const EntryScope &) = delete;
+
+ private:
+  const char *outer_;
+};
+
 }  // namespace
+
+const char *running_entry() noexcept { return entry; }
 
 }  // namespace satutil_argpar
 
@@ -361,6 +378,7 @@ extern "C" int argpar_parse_args(argpar *root, int argc, char **argv, unsigned f
   // Nothing to parse at all: the closing step sees a complete command line.
   if (argv == nullptr || argc < 1) argc = 0;
   if (root->buffers == nullptr) root->num_buffers = 0;
+  satutil_argpar::EntryScope scope("argpar_parse_args");
   parse p;
   if (int rc = satutil_argpar::chain_build(p, root, argc, argv, iflags, input)) return rc;
   if (int rc = satutil_argpar::chain_open(p)) return rc;
@@ -374,6 +392,7 @@ extern "C" int argpar_parse_args(argpar *root, int argc, char **argv, unsigned f
 
 extern "C" int argpar_parse_file(argpar *root, const char *path, int flags, void *input) {
   if (root->buffers == nullptr) root->num_buffers = 0;
+  satutil_argpar::EntryScope scope("argpar_parse_file");
   parse p;
   if (int rc = satutil_argpar::chain_build(p, root, 0, nullptr, flags, input)) return rc;
   if (int rc = satutil_argpar::chain_open(p)) return rc;

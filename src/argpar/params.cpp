@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chain.hpp"
 #include "help_walk.hpp"
 #include "params.hpp"
 
@@ -83,7 +84,7 @@ int params_parser(int key, char *arg, argpar_state *state) {
       print_listing();
       drop_tables();
       if (state->hook == &failed_mark || (state->flags & ARGPAR_NO_EXIT) != 0) return -1;
-      std::exit(0);
+      end_after_output(out_stream());
     default: return 0;
   }
 }

@@ -393,6 +393,48 @@ TEST_F(ArgparParse, BuiltInHelpAndVersion) {
   EXPECT_EQ(params.err, "help=params is not enabled for this program.\nUnknown option: help\n\n");
 }
 
+// Help, JSON help, version and the parameter listing end the process: sent
+// to a full disk they end it with status 1 and say so, whether the output
+// failed at the final flush (short) or in the writes (beyond stdio's buffer).
+TEST_F(ArgparParse, BuiltInOutputThatCannotBeWrittenEndsWithStatus1) {
+  static const std::string long_version(100000, 'v');
+  struct Case {
+    const char *name;
+    std::vector<std::string> words;
+    unsigned flags;
+    const char *version;
+    bool hook;
+  } cases[] = {
+      {"help", {"app", "help=1"}, 0, nullptr, false},
+      {"json", {"app", "help=json"}, 0, nullptr, false},
+      {"version", {"app", "version=1"}, 0, "app 2.0", false},
+      {"long version", {"app", "version=1"}, 0, long_version.c_str(), false},
+      {"hook", {"app", "version=1"}, 0, nullptr, true},
+      {"listing", {"app", "infile=x"}, ARGPAR_LIST_PARAMS, nullptr, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = run_captured([&] {
+      satutil_test::redirect_stdout("/dev/full");
+      argpar_ostream = stdout;
+      argpar_program_version = c.version;
+      if (c.hook) {
+        argpar_ostream = nullptr;
+        argpar_program_version_hook = [](FILE *, argpar_state *) { std::printf("hook\n"); };
+      }
+      parse(c.words, c.flags);
+    });
+    EXPECT_CAPTURED_EXIT(r, 1, "", "-E- argpar_parse_args: could not write to standard output\n");
+  }
+  // Another stream, and a parse of a parameter file that asks for help.
+  std::string par = write("help.par", "help=1\n");
+  auto r = run_captured([&] {
+    argpar_ostream = std::fopen("/dev/full", "w");
+    argpar_parse_file(&app, par.c_str(), 0, &cfg);
+  });
+  EXPECT_CAPTURED_EXIT(r, 1, "", "-E- argpar_parse_file: could not write to argpar_ostream\n");
+}
+
 TEST_F(ArgparParse, BuiltInsReturnUnderNoExit) {
   argpar_program_version = "app 2.0";
   EXPECT_EQ(parse({"app", "version=1"}, ARGPAR_NO_EXIT), -1);
