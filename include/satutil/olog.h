@@ -144,7 +144,10 @@ SATUTIL_API void olog_backend_buffer_clear(olog_backend *backend);
 
 /* A backend that writes to the file path, opened with mode "w" (created or
  * truncated) and closed when the logger is destroyed. A file that cannot be
- * opened reports "Couldn't open file handle\n". */
+ * opened reports "Couldn't open file handle\n". print returns 1 when a write
+ * fails; messages that stdio still buffers reach the file at the close, and
+ * a file that did not receive everything, the close included, is reported
+ * then on stderr as "olog: could not write \"<path>\"\n". */
 SATUTIL_API olog_backend *olog_backend_file(olog_backend *backend, const char *path,
                                             int8_t min_severity, int8_t max_severity);
 

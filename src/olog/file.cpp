@@ -2,10 +2,49 @@
 #include <satutil/olog.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "olog/write.hpp"
 
 namespace {
+
+// The backend's data is the stream itself, which has no room for the path;
+// the paths of the open files are kept here so that a file whose content
+// could not be written whole can be named when it is closed. Loggers of
+// different threads open and close files at the same time.
+struct OpenedFile {
+  FILE *stream;
+  OpenedFile *next;
+  char path[1];  // the path as given, allocated to its length
+};
+
+std::mutex opened_mutex;
+OpenedFile *opened = nullptr;
+
+void remember(FILE *stream, const char *path) noexcept {
+  const size_t length = std::strlen(path);
+  auto *entry = static_cast<OpenedFile *>(std::malloc(sizeof(OpenedFile) + length));
+  if (entry == nullptr) return;  // the file is then named less precisely
+  entry->stream = stream;
+  std::memcpy(entry->path, path, length + 1);
+  std::lock_guard<std::mutex> lock(opened_mutex);
+  entry->next = opened;
+  opened = entry;
+}
+
+// The entry of stream, taken out of the list; null when it has none.
+OpenedFile *forget(FILE *stream) noexcept {
+  std::lock_guard<std::mutex> lock(opened_mutex);
+  for (OpenedFile **link = &opened; *link != nullptr; link = &(*link)->next) {
+    if ((*link)->stream != stream) continue;
+    OpenedFile *entry = *link;
+    *link = entry->next;
+    return entry;
+  }
+  return nullptr;
+}
 
 int olog_backend_has_error(olog *, olog_backend *backend) { return backend->data == nullptr; }
 
@@ -19,8 +58,21 @@ int olog_backend_file_print(olog *, olog_backend *backend, uint8_t, va_list args
   return satutil::detail::write_message(static_cast<FILE *>(backend->data), args);
 }
 
+// Messages still in stdio's buffer reach the file only here: a full disk
+// may show at this close alone, and nobody reads destroy's result.
 int olog_backend_file_destroy(olog *, olog_backend *backend) {
-  if (backend->data != nullptr) std::fclose(static_cast<FILE *>(backend->data));
+  auto *stream = static_cast<FILE *>(backend->data);
+  if (stream == nullptr) return 0;
+  OpenedFile *entry = forget(stream);
+  bool failed = std::ferror(stream) != 0;
+  if (std::fclose(stream) != 0) failed = true;
+  if (failed) {
+    if (entry != nullptr)
+      std::fprintf(stderr, "olog: could not write \"%s\"\n", entry->path);
+    else
+      std::fputs("olog: could not write a log file\n", stderr);
+  }
+  std::free(entry);
   return 0;
 }
 
@@ -29,13 +81,15 @@ int olog_backend_file_destroy(olog *, olog_backend *backend) {
 extern "C" olog_backend *olog_backend_file_mode(olog_backend *backend, const char *path,
                                                 const char *mode, int8_t min_severity,
                                                 int8_t max_severity) {
+  FILE *stream = path != nullptr && mode != nullptr ? std::fopen(path, mode) : nullptr;
+  if (stream != nullptr) remember(stream, path);
   *backend = olog_backend{min_severity,
                           max_severity,
                           olog_backend_has_error,
                           olog_backend_print_error,
                           olog_backend_file_print,
                           olog_backend_file_destroy,
-                          path != nullptr && mode != nullptr ? std::fopen(path, mode) : nullptr};
+                          stream};
   return backend;
 }
 

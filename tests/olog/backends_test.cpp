@@ -151,6 +151,43 @@ TEST_F(FileBackend, FailedWriteStopsTheMessage) {
   std::fclose(out);
 }
 
+// A full disk: a short message waits in stdio's buffer, so print succeeds
+// and the loss shows when the logger closes the file; a message beyond the
+// buffer fails in print already. Either way the close names the file.
+TEST_F(FileBackend, AFullDiskIsReportedWhenTheFileIsClosed) {
+  const std::string fine = scratch.file("fine.txt");
+  struct Case {
+    std::string path;
+    const char *mode;  // null: olog_backend_file
+    size_t size;
+    const char *result;
+    std::string err;
+  } cases[] = {
+      {"/dev/full", nullptr, 10, "0", "olog: could not write \"/dev/full\"\n"},
+      {"/dev/full", "a", 10, "0", "olog: could not write \"/dev/full\"\n"},
+      {"/dev/full", nullptr, 100000, "1", "olog: could not write \"/dev/full\"\n"},
+      {fine, nullptr, 100000, "0", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.size));
+    auto r = run_captured([&] {
+      olog_backend backends[2];
+      if (c.mode != nullptr)
+        olog_backend_file_mode(&backends[0], c.path.c_str(), c.mode, 0, 7);
+      else
+        olog_backend_file(&backends[0], c.path.c_str(), 0, 7);
+      backends[1] = olog_backends_end;
+      olog *log = olog_create(backends, stderr);
+      std::printf("%d", olog_info(log, "%s", std::string(c.size, 'x').c_str()));
+      olog_destroy(log);
+    });
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.out, c.result);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(read_file(fine), std::string(100000, 'x'));
+}
+
 TEST(StreamBackend, CallerKeepsTheStream) {
   auto r = run_captured([] {
     olog_backend backends[2];
