@@ -1,6 +1,9 @@
 #include <satutil/util.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +70,38 @@ TEST(ByteOrder, WriteSwappedManyElements) {
 }
 
 // Short reads still reverse all count elements, as the contract says.
+// The count is the number of whole elements that reached the stream, also
+// when the write stops inside a later block of the swapped copy: here the
+// file may not grow past a size that ends in the middle of an element of
+// the second block.
+TEST_F(SmallFiles, ShortWritesCountWholeElements) {
+  std::vector<uint32_t> data(40000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint32_t>(i);
+  const std::string path = scratch.file("limited.bin");
+  constexpr size_t kLimit = 70002;
+  for (int order : {0, 1}) {
+    SCOPED_TRACE(order);
+    auto r = satutil_test::run_captured([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{kLimit, kLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      FILE *full = std::fopen("/dev/full", "w");
+      FILE *limited = std::fopen(path.c_str(), "w");
+      for (FILE *f : {full, limited}) {
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        std::printf("%zu ", fwrite_swap(order, data.data(), 4, data.size(), f));
+        std::fclose(f);
+      }
+    });
+    EXPECT_EQ(r.out, "0 " + std::to_string(kLimit / 4) + " ");
+    const std::string bytes = satutil_test::read_file(path);
+    ASSERT_EQ(bytes.size(), kLimit);
+    uint32_t last;
+    std::memcpy(&last, bytes.data() + (kLimit / 4 - 1) * 4, 4);
+    EXPECT_EQ(order == 1 ? last : __builtin_bswap32(last), kLimit / 4 - 1);
+  }
+}
+
 TEST(ByteOrder, ShortReadReversesWholeBuffer) {
   FILE *f = tmpfile();
   ASSERT_NE(f, nullptr);
