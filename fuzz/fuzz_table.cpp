@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -76,8 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       table_free_r4(r4);
       table_free_i4(table_read_i4(path.c_str(), mn[0], mn[1]));
     }
+    // The rows stored are the first rows of the table that keeps the
+    // caller's n, never more than n, laid out for their own count.
+    if (m > 0 && n >= 0) {
+      int rows = -1;
+      double *full = table_read_r8(path.c_str(), m, n);
+      double *stored = table_read_r8_rows(path.c_str(), m, n, &rows);
+      if ((full == nullptr) != (stored == nullptr) || rows < 0 || rows > n) std::abort();
+      for (long i = 0; stored != nullptr && i < m; ++i)
+        for (long j = 0; j < rows; ++j)
+          if (std::memcmp(&stored[i * rows + j], &full[i * n + j], sizeof(double)) != 0)
+            std::abort();
+      table_free_r8(full);
+      table_free_r8(stored);
+    }
     int rm = 0, rn = 0;
     delete[] r8mat_read(path, rm, rn);
+    if (rn > n) std::abort();
     delete[] i4mat_read(path, rm, rn);
   });
   if (!returned) std::abort();  // nothing in the table unit ends the program

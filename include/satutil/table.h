@@ -12,7 +12,12 @@
  * are separated by white space and commas); the row count is the number of
  * data lines. Doubles and floats on a line may be separated by any mix of
  * blanks, tabs, commas and semicolons; integers by spaces only. A data line
- * that does not parse into the values asked for is skipped silently.
+ * that does not parse into the values asked for is skipped, and each one a
+ * reader skips is reported once on stderr as
+ *     "\n" "R8MAT_DATA_READ - Warning!\n"
+ *     "  Line <number> of \"<file>\" does not hold <m> values; it is skipped.\n"
+ * (I4MAT_DATA_READ for the integer reader; lines are counted from 1, every
+ * line of the file included).
  *
  * Layouts: a table a reader returns holds the value of file column i
  * (0-based) of the j-th stored data line at index i*n + j (each file column
@@ -22,9 +27,9 @@
  * (i, j), 1-based, is at index (i-1) + (j-1)*m.
  *
  * Reading a table from C:
- *     int m = table_column_count(path), n = table_row_count(path);
- *     double *t = table_read_r8(path, m, n);     (null when m < 1 or n < 0)
- *     ...  t[i * n + j]  ...
+ *     int m = table_column_count(path), n = table_row_count(path), rows;
+ *     double *t = table_read_r8_rows(path, m, n, &rows);  (null when m < 1 or n < 0)
+ *     ...  t[i * rows + j]  ...
  *     table_free_r8(t);
  *
  * Reports go to stderr as an empty line, a heading such as
@@ -66,6 +71,72 @@ SATUTIL_API int table_row_count(const char *file_name);
 SATUTIL_API double *table_read_r8(const char *file_name, int m, int n);
 SATUTIL_API int *table_read_i4(const char *file_name, int m, int n);
 SATUTIL_API float *table_read_r4(const char *file_name, int m, int n);
+
+/**
+ * Reads a table as table_read_r8 does, laid out for the rows that lines
+ * filled: the value of file column i of the j-th stored line is at index
+ * i * (*rows) + j, and no row that no line filled is handed out.
+ * @param file_name the table file (not null)
+ * @param m the number of values to take from each line
+ * @param n the most rows to store (table_row_count's result reads them all)
+ * @param rows receives the number of rows stored, 0 when the result is null;
+ *             may be null
+ * @return a new table of at least m * (*rows) elements, to release with
+ *         table_free_r8; null as for table_read_r8
+ */
+SATUTIL_API double *table_read_r8_rows(const char *file_name, int m, int n, int *rows);
+
+/**
+ * table_read_r8_rows for 32-bit integers (values separated by spaces only).
+ * @param file_name the table file (not null)
+ * @param m the number of values to take from each line
+ * @param n the most rows to store
+ * @param rows receives the number of rows stored, 0 when the result is null;
+ *             may be null
+ * @return a new table, index i * (*rows) + j, to release with table_free_i4;
+ *         null as for table_read_i4
+ */
+SATUTIL_API int *table_read_i4_rows(const char *file_name, int m, int n, int *rows);
+
+/**
+ * table_read_r8_rows for floats (each value parsed as a double and rounded
+ * to the nearest float).
+ * @param file_name the table file (not null)
+ * @param m the number of values to take from each line
+ * @param n the most rows to store
+ * @param rows receives the number of rows stored, 0 when the result is null;
+ *             may be null
+ * @return a new table, index i * (*rows) + j, to release with table_free_r4;
+ *         null as for table_read_r4
+ */
+SATUTIL_API float *table_read_r4_rows(const char *file_name, int m, int n, int *rows);
+
+/**
+ * Writes n lines of m doubles, as r8mat_write does (writer layout: the value
+ * of column i of line j at index j*m + i, each after two spaces as
+ * "%24.16g"), replacing the file. Every write and the close are checked.
+ * @param file_name the file to write (not null)
+ * @param m the number of values per line
+ * @param n the number of lines
+ * @param table m * n values (may be null when m * n is 0)
+ * @return 0 when everything reached the file; -1 after a report on stderr,
+ *         "\n" "R8MAT_WRITE - Fatal error!\n" and "  Could not open the
+ *         output file.\n" or "  Could not write the output file.\n"
+ */
+SATUTIL_API int table_write_r8(const char *file_name, int m, int n, const double *table);
+
+/**
+ * Writes n lines of m 32-bit integers, as i4mat_write does (each after two
+ * spaces as "%10d"), replacing the file. Every write and the close are
+ * checked.
+ * @param file_name the file to write (not null)
+ * @param m the number of values per line
+ * @param n the number of lines
+ * @param table m * n values, index j*m + i (may be null when m * n is 0)
+ * @return 0 when everything reached the file; -1 after a report on stderr
+ *         headed "I4MAT_WRITE - Fatal error!" (as table_write_r8)
+ */
+SATUTIL_API int table_write_i4(const char *file_name, int m, int n, const int *table);
 
 /* Release a table from table_read_* of the same type; null is ignored. */
 SATUTIL_API void table_free_r8(double *table);
@@ -130,13 +201,17 @@ SATUTIL_API double *r8mat_data_read(std::string file_name, int m, int n);
 SATUTIL_API int *i4mat_data_read(std::string file_name, int m, int n);
 SATUTIL_API float *r4mat_data_read(std::string file_name, int m, int n);
 
-/* The header read, then the data read with the m and n found. */
+/* The header read, then the data read with the m and n found; n is then set
+ * to the rows stored and the table is laid out for that n (index i*n + j),
+ * so a line that was skipped leaves no row behind. */
 SATUTIL_API double *r8mat_read(std::string file_name, int &m, int &n);
 SATUTIL_API int *i4mat_read(std::string file_name, int &m, int &n);
 
 /* Writes n lines of m values (writer layout, index j*m + i), each value
  * after two spaces as "%24.16g" or "%10d". Replaces the file; reports when
- * it cannot be opened. */
+ * it cannot be opened or not be written whole, the close included ("  Could
+ * not write the output file."). table_write_r8 and table_write_i4 do the same
+ * and return whether it worked. */
 SATUTIL_API void r8mat_write(std::string file_name, int m, int n, const double *table);
 SATUTIL_API void i4mat_write(std::string file_name, int m, int n, const int *table);
 

@@ -32,10 +32,10 @@ using detail::to_int;
 
 namespace {
 
+// For the files read: a failed close loses nothing. The writer checks its
+// close itself.
 struct FileCloser {
-  void operator()(std::FILE *f) const noexcept {
-    std::fclose(f);
-  }  // a failed close is of no consequence
+  void operator()(std::FILE *f) const noexcept { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -182,11 +182,40 @@ inline double store_as(double v, double *) noexcept { return v; }
 inline float store_as(double v, float *) noexcept { return nearest_float_one_nan(v); }
 inline int store_as(int v, int *) noexcept { return v; }
 
+// The headings a data reader reports under.
+struct Headings {
+  const char *fatal;    // the file cannot be opened
+  const char *warning;  // a data line is skipped
+};
+constexpr Headings kR8Headings = {"R8MAT_DATA_READ - Fatal error!\n",
+                                  "R8MAT_DATA_READ - Warning!\n"};
+constexpr Headings kI4Headings = {"I4MAT_DATA_READ - Fatal error!\n",
+                                  "I4MAT_DATA_READ - Warning!\n"};
+// Text kept as is: the float reader reports under the double reader's
+// heading, as it always has.
+constexpr Headings kR4Headings = kR8Headings;
+
+// A skipped line would otherwise leave the caller a row of zeros that looks
+// like data, or a table shorter than the line count with no word why.
+void report_skipped(const char *heading, std::size_t line_number, const std::string &file_name,
+                    int m) noexcept {
+  char number[24], values[16];
+  std::snprintf(number, sizeof number, "%zu", line_number);
+  std::snprintf(values, sizeof values, "%d", m);
+  report({"\n", heading, "  Line ", number, " of \"", file_name, "\" does not hold ", values,
+          " values; it is skipped.\n"});
+}
+
+// Reads the first n data lines that parse into m values. Without `stored`
+// the table is laid out for n rows and the rows no line filled are zeros;
+// with it, *stored receives the rows filled and the table is laid out for
+// that many (the rest of the block is unused).
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
-Elem *read_data(const std::string &file_name, int m, int n, const char *heading) noexcept {
+Elem *read_data(const std::string &file_name, int m, int n, const Headings &headings,
+                std::size_t *stored = nullptr) noexcept {
   File file(std::fopen(file_name.c_str(), "r"));
   if (!file) {
-    report({"\n", heading, "  Could not open the input file: \"", file_name, "\"\n"});
+    report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
     return nullptr;
   }
   std::size_t count = 0;
@@ -196,19 +225,33 @@ Elem *read_data(const std::string &file_name, int m, int n, const char *heading)
   if (!table || !values) return nullptr;
 
   const auto rows = static_cast<std::size_t>(n);
-  std::size_t j = 0;
+  const auto columns = static_cast<std::size_t>(m);
+  std::size_t j = 0, line_number = 0;
   LineReader reader(file.get());
   std::string_view line;
   while (j < rows && reader.next(&line)) {
-    if (!is_data(line) || Parse(line.data(), line.size(), m, values.get())) continue;
-    for (int i = 0; i < m; ++i)
-      table[static_cast<std::size_t>(i) * rows + j] =
-          store_as(values[i], static_cast<Elem *>(nullptr));
+    ++line_number;
+    if (!is_data(line)) continue;
+    if (Parse(line.data(), line.size(), m, values.get())) {
+      report_skipped(headings.warning, line_number, file_name, m);
+      continue;
+    }
+    for (std::size_t i = 0; i < columns; ++i)
+      table[i * rows + j] = store_as(values[i], static_cast<Elem *>(nullptr));
     ++j;
   }
   if (reader.failed()) return nullptr;
+  if (stored != nullptr) {
+    // Each column moves down to its place for j rows; a column's new place
+    // never reaches the old place of a later one.
+    *stored = j;
+    if (j < rows)
+      for (std::size_t i = 1; i < columns; ++i)
+        std::memmove(table.get() + i * j, table.get() + i * rows, j * sizeof(Elem));
+    return table.release();
+  }
   // Rows no line filled read as zeros rather than as whatever the heap held.
-  for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i) {
+  for (std::size_t i = 0; i < columns; ++i) {
     Elem *column = table.get() + i * rows;
     std::fill(column + j, column + rows, Elem{});
   }
@@ -217,18 +260,35 @@ Elem *read_data(const std::string &file_name, int m, int n, const char *heading)
 
 // ---- writing ----
 
+// 0, or -1 after the report. What stdio still buffers is written by fclose,
+// so a full disk may show there and only there.
 template <class T, class Put>
-void write_table(const std::string &file_name, int m, int n, const T *table, const char *heading,
-                 Put put) noexcept {
-  File file(std::fopen(file_name.c_str(), "w"));
-  if (!file) {
+int write_table(const std::string &file_name, int m, int n, const T *table, const char *heading,
+                Put put) noexcept {
+  std::FILE *file = std::fopen(file_name.c_str(), "w");
+  if (file == nullptr) {
     report({"\n", heading, "  Could not open the output file.\n"});
-    return;
+    return -1;
   }
-  for (long long j = 0; j < n; ++j) {
-    for (long long i = 0; i < m; ++i) put(file.get(), table[j * m + i]);
-    std::fputc('\n', file.get());
+  bool failed = false;
+  for (long long j = 0; j < n && !failed; ++j) {
+    for (long long i = 0; i < m; ++i) put(file, table[j * m + i]);
+    std::fputc('\n', file);
+    failed = std::ferror(file) != 0;
   }
+  if (std::fclose(file) != 0) failed = true;
+  if (!failed) return 0;
+  report({"\n", heading, "  Could not write the output file.\n"});
+  return -1;
+}
+
+int write_r8(const std::string &file_name, int m, int n, const double *table) noexcept {
+  return write_table(file_name, m, n, table, "R8MAT_WRITE - Fatal error!\n",
+                     [](std::FILE *f, double v) { std::fprintf(f, "  %24.16g", v); });
+}
+int write_i4(const std::string &file_name, int m, int n, const int *table) noexcept {
+  return write_table(file_name, m, n, table, "I4MAT_WRITE - Fatal error!\n",
+                     [](std::FILE *f, int v) { std::fprintf(f, "  %10d", v); });
 }
 
 // Exceptions never leave through the C layer: building the std::string is
@@ -257,36 +317,37 @@ void i4mat_header_read(std::string file_name, int &m, int &n) {
 }
 
 double *r8mat_data_read(std::string file_name, int m, int n) {
-  return read_data<double, double, detail::parse_r8vec>(file_name, m, n,
-                                                        "R8MAT_DATA_READ - Fatal error!\n");
+  return read_data<double, double, detail::parse_r8vec>(file_name, m, n, kR8Headings);
 }
 int *i4mat_data_read(std::string file_name, int m, int n) {
-  return read_data<int, int, detail::parse_i4vec>(file_name, m, n,
-                                                  "I4MAT_DATA_READ - Fatal error!\n");
+  return read_data<int, int, detail::parse_i4vec>(file_name, m, n, kI4Headings);
 }
-// Text kept as is: the float reader reports under the double reader's
-// heading, as it always has.
 float *r4mat_data_read(std::string file_name, int m, int n) {
-  return read_data<float, double, detail::parse_r8vec>(file_name, m, n,
-                                                       "R8MAT_DATA_READ - Fatal error!\n");
+  return read_data<float, double, detail::parse_r8vec>(file_name, m, n, kR4Headings);
 }
 
+// n becomes the rows stored, so that a skipped line leaves no row of zeros.
 double *r8mat_read(std::string file_name, int &m, int &n) {
   r8mat_header_read(file_name, m, n);
-  return r8mat_data_read(file_name, m, n);
+  std::size_t stored = 0;
+  double *table =
+      read_data<double, double, detail::parse_r8vec>(file_name, m, n, kR8Headings, &stored);
+  if (table != nullptr) n = to_int(stored);
+  return table;
 }
 int *i4mat_read(std::string file_name, int &m, int &n) {
   i4mat_header_read(file_name, m, n);
-  return i4mat_data_read(file_name, m, n);
+  std::size_t stored = 0;
+  int *table = read_data<int, int, detail::parse_i4vec>(file_name, m, n, kI4Headings, &stored);
+  if (table != nullptr) n = to_int(stored);
+  return table;
 }
 
 void r8mat_write(std::string file_name, int m, int n, const double *table) {
-  write_table(file_name, m, n, table, "R8MAT_WRITE - Fatal error!\n",
-              [](std::FILE *f, double v) { std::fprintf(f, "  %24.16g", v); });
+  write_r8(file_name, m, n, table);
 }
 void i4mat_write(std::string file_name, int m, int n, const int *table) {
-  write_table(file_name, m, n, table, "I4MAT_WRITE - Fatal error!\n",
-              [](std::FILE *f, int v) { std::fprintf(f, "  %10d", v); });
+  write_i4(file_name, m, n, table);
 }
 
 // ---- table files: C layer ----
@@ -305,6 +366,35 @@ extern "C" int *table_read_i4(const char *file_name, int m, int n) {
 }
 extern "C" float *table_read_r4(const char *file_name, int m, int n) {
   return guarded<float *>(nullptr, [&] { return r4mat_data_read(file_name, m, n); });
+}
+
+namespace {
+
+template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
+Elem *read_rows(const char *file_name, int m, int n, int *rows, const Headings &headings) noexcept {
+  std::size_t stored = 0;
+  Elem *table = guarded<Elem *>(
+      nullptr, [&] { return read_data<Elem, Value, Parse>(file_name, m, n, headings, &stored); });
+  if (rows != nullptr) *rows = table != nullptr ? to_int(stored) : 0;
+  return table;
+}
+
+}  // namespace
+
+extern "C" double *table_read_r8_rows(const char *file_name, int m, int n, int *rows) {
+  return read_rows<double, double, detail::parse_r8vec>(file_name, m, n, rows, kR8Headings);
+}
+extern "C" int *table_read_i4_rows(const char *file_name, int m, int n, int *rows) {
+  return read_rows<int, int, detail::parse_i4vec>(file_name, m, n, rows, kI4Headings);
+}
+extern "C" float *table_read_r4_rows(const char *file_name, int m, int n, int *rows) {
+  return read_rows<float, double, detail::parse_r8vec>(file_name, m, n, rows, kR4Headings);
+}
+extern "C" int table_write_r8(const char *file_name, int m, int n, const double *table) {
+  return guarded(-1, [&] { return write_r8(file_name, m, n, table); });
+}
+extern "C" int table_write_i4(const char *file_name, int m, int n, const int *table) {
+  return guarded(-1, [&] { return write_i4(file_name, m, n, table); });
 }
 extern "C" void table_free_r8(double *table) { delete[] table; }
 extern "C" void table_free_i4(int *table) { delete[] table; }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -95,11 +96,12 @@ TEST_F(TableFiles, CountsOfSpecialFirstLines) {
 TEST_F(TableFiles, HeaderLinesAndCarriageReturnsReadNormally) {
   std::string path = scratch.write("h.txt", "x y z\n1 2 3\n4 5 6\n");
   int m = 0, n = 0;
-  EXPECT_EQ(take(r8mat_read(path, m, n), 9), (std::vector<double>{1, 4, 0, 2, 5, 0, 3, 6, 0}));
+  EXPECT_EQ(take(r8mat_read(path, m, n), 6), (std::vector<double>{1, 4, 2, 5, 3, 6}));
   EXPECT_EQ(m, 3);
-  EXPECT_EQ(n, 3);
+  EXPECT_EQ(n, 2);
   path = scratch.write("crlf.txt", "1 2\r\n3 4\r\n\r\n");
-  EXPECT_EQ(take(i4mat_read(path, m, n), 6), (std::vector<int>{1, 3, 0, 2, 4, 0}));
+  EXPECT_EQ(take(i4mat_read(path, m, n), 4), (std::vector<int>{1, 3, 2, 4}));
+  EXPECT_EQ(n, 2);
   EXPECT_EQ(take(r8mat_data_read(path, 2, 2), 4), (std::vector<double>{1, 3, 2, 4}));
   path = scratch.write("skip.txt", "1 x 3\n1 2 3\n");
   EXPECT_EQ(take(r8mat_data_read(path, 2, 1), 2), (std::vector<double>{1, 2}));
@@ -224,6 +226,87 @@ TEST_F(TableFiles, HeaderReadReports) {
             "\nI4MAT_HEADER_READ - Fatal error!\n  FILE_ROW_COUNT failed.\n");
 }
 
+// Every data line a reader skips is reported once, and the readers that
+// tell how many rows they stored lay the table out for those rows only.
+TEST_F(TableFiles, SkippedLinesAreReportedAndLeaveNoRow) {
+  const struct {
+    const char *name;
+    const char *content;
+    std::vector<int> skipped;    // line numbers, from 1
+    std::vector<double> values;  // the rows stored, column by column
+  } cases[] = {
+      {"between good lines",
+       "1 2 3\n10.1 20.1 oops\n4 5 6\n10.2 20.2\n# note\n7 8 9\n10 11 12\n1 2,x\n13 14 15\n",
+       {2, 4, 8},
+       {1, 4, 7, 10, 13, 2, 5, 8, 11, 14, 3, 6, 9, 12, 15}},
+      {"at the end", "1 2 3\n4 5 6\n7 8 oops\n\n10 11", {3, 5}, {1, 4, 2, 5, 3, 6}},
+      {"a text heading line", "x y z\n\n1 2 3\n4 5 6\n", {1}, {1, 4, 2, 5, 3, 6}},
+      {"nothing readable", "x y z\n", {1}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch.write("t.txt", c.content);
+    auto warnings = [&](const char *heading) {
+      std::string text;
+      for (int line : c.skipped)
+        text += std::string("\n") + heading + " - Warning!\n  Line " + std::to_string(line) +
+                " of \"" + path + "\" does not hold 3 values; it is skipped.\n";
+      return text;
+    };
+    const int stored = static_cast<int>(c.values.size() / 3);
+    const int lines = table_row_count(path.c_str());
+    EXPECT_EQ(errors_of([&] {
+                int m = 0, n = 0;
+                const auto t = take(r8mat_read(path, m, n), c.values.size());
+                if (m != 3 || n != stored || t != c.values) std::exit(3);
+              }),
+              warnings("R8MAT_DATA_READ"));
+    EXPECT_EQ(
+        errors_of([&] {
+          int m = 0, n = 0;
+          const auto t = take(i4mat_read(path, m, n), c.values.size());
+          if (m != 3 || n != stored || t != std::vector<int>(c.values.begin(), c.values.end()))
+            std::exit(3);
+        }),
+        warnings("I4MAT_DATA_READ"));
+    EXPECT_EQ(
+        errors_of([&] {
+          int rows = -1;
+          const auto t = take(table_read_r8_rows(path.c_str(), 3, lines, &rows), c.values.size());
+          if (rows != stored || !std::equal(c.values.begin(), c.values.end(), t.begin()))
+            std::exit(3);
+          const auto f = take(table_read_r4_rows(path.c_str(), 3, lines, &rows), c.values.size());
+          if (rows != stored || !std::equal(c.values.begin(), c.values.end(), f.begin()))
+            std::exit(4);
+          const auto i = take(table_read_i4_rows(path.c_str(), 3, lines, &rows), c.values.size());
+          if (rows != stored || !std::equal(c.values.begin(), c.values.end(), i.begin()))
+            std::exit(5);
+        }),
+        warnings("R8MAT_DATA_READ") + warnings("R8MAT_DATA_READ") + warnings("I4MAT_DATA_READ"));
+    // The reader that keeps the caller's n still fills the rest with zeros,
+    // but no longer in silence.
+    EXPECT_EQ(errors_of([&] {
+                const auto t = take(table_read_r8(path.c_str(), 3, lines), 3 * lines);
+                for (int i = 0; i < 3; ++i)
+                  for (int j = 0; j < lines; ++j)
+                    if (t[i * lines + j] != (j < stored ? c.values[i * stored + j] : 0))
+                      std::exit(3);
+              }),
+              warnings("R8MAT_DATA_READ"));
+  }
+  // A reader that stops at n rows does not read, nor report, what follows.
+  const std::string path = scratch.write("t.txt", "1 2 3\n4 5 6\nbad\n");
+  EXPECT_EQ(errors_of([&] {
+              int rows = -1;
+              if (take(table_read_r8_rows(path.c_str(), 3, 2, &rows), 6).size() != 6 || rows != 2)
+                std::exit(3);
+              if (table_read_r8_rows(path.c_str(), 0, 2, &rows) != nullptr || rows != 0)
+                std::exit(4);
+              table_free_r8(table_read_r8_rows(path.c_str(), 3, 2, nullptr));
+            }),
+            "");
+}
+
 TEST_F(TableFiles, SizesThatMakeNoTableGiveNull) {
   const std::string path = scratch.write("t.txt", "1 2\n");
   EXPECT_EQ(errors_of([&] {
@@ -284,6 +367,48 @@ TEST_F(TableFiles, WriterReportsAnOutputThatCannotBeOpened) {
             "\nR8MAT_WRITE - Fatal error!\n  Could not open the output file.\n");
   EXPECT_EQ(errors_of([&] { i4mat_write(dir, 1, 1, i); }),
             "\nI4MAT_WRITE - Fatal error!\n  Could not open the output file.\n");
+}
+
+// A full disk: a small table waits in stdio's buffer and fails at the close,
+// a large one in the writes. Both layers report it; the C writers also say
+// so in their result, and write exactly what the others write when it works.
+TEST_F(TableFiles, WritersReportOutputThatDidNotReachTheFile) {
+  const std::vector<double> d(30000, 0.5);
+  const std::vector<int> i(30000, 7);
+  const std::string r8_report =
+      "\nR8MAT_WRITE - Fatal error!\n  Could not write the output file.\n";
+  const std::string i4_report =
+      "\nI4MAT_WRITE - Fatal error!\n  Could not write the output file.\n";
+  for (int n : {1, 10000}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(errors_of([&] { r8mat_write("/dev/full", 3, n, d.data()); }), r8_report);
+    EXPECT_EQ(errors_of([&] { i4mat_write("/dev/full", 3, n, i.data()); }), i4_report);
+    EXPECT_EQ(errors_of([&] {
+                if (table_write_r8("/dev/full", 3, n, d.data()) != -1) std::exit(3);
+                if (table_write_i4("/dev/full", 3, n, i.data()) != -1) std::exit(4);
+              }),
+              r8_report + i4_report);
+  }
+  // Nothing to write is nothing lost.
+  EXPECT_EQ(errors_of([&] {
+              if (table_write_r8("/dev/full", 3, 0, nullptr) != 0) std::exit(3);
+            }),
+            "");
+  const std::string dir = scratch.path();
+  EXPECT_EQ(errors_of([&] {
+              if (table_write_i4(dir.c_str(), 1, 1, i.data()) != -1) std::exit(3);
+            }),
+            "\nI4MAT_WRITE - Fatal error!\n  Could not open the output file.\n");
+
+  const std::string a = scratch.file("a.txt"), b = scratch.file("b.txt");
+  const double values[] = {0.1, 1.0e100, -2.5, 1.0 / 3.0};
+  r8mat_write(a, 2, 2, values);
+  EXPECT_EQ(table_write_r8(b.c_str(), 2, 2, values), 0);
+  EXPECT_EQ(read_file(b), read_file(a));
+  const int ints[] = {-5, 1234567890, INT_MIN};
+  i4mat_write(a, 1, 3, ints);
+  EXPECT_EQ(table_write_i4(b.c_str(), 1, 3, ints), 0);
+  EXPECT_EQ(read_file(b), read_file(a));
 }
 
 // Written line by line (index j*m + i), read back column by column
