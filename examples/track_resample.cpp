@@ -13,6 +13,7 @@
 #include <satutil/olog.h>
 #include <satutil/paths.h>
 #include <satutil/table.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -69,9 +70,14 @@ Track read_track(const std::string &path, int lat_col, int lon_col, bool verbose
     fail("track_resample: %s\n",
          "lat_col and lon_col must be two different columns between 1 and " + std::to_string(m) +
              " (the file's column count)");
-  if (n < 2) fail("track_resample: %s holds fewer than two points\n", path);
-  double *table = table_read_r8(path.c_str(), m, n);
+  // n counts the data lines; a line that does not parse is skipped (the
+  // reader says which), so the rows stored can be fewer.
+  double *table = table_read_r8_rows(path.c_str(), m, n, &n);
   if (table == nullptr) fail("track_resample: %s cannot be read\n", path);
+  if (n < 2) {
+    table_free_r8(table);
+    fail("track_resample: %s holds fewer than two points\n", path);
+  }
 
   // The reader keeps each file column contiguous: column i, row j at i*n + j.
   auto at = [&](int col, int row) { return table[static_cast<size_t>(col) * n + row]; };
@@ -96,6 +102,20 @@ Track read_track(const std::string &path, int lat_col, int lon_col, bool verbose
               dropped == 1 ? "" : "s");
   if (track.lat.size() < 2) fail("track_resample: %s holds fewer than two distinct points\n", path);
   return track;
+}
+
+// Writes the output table; a table that did not reach the file whole ends
+// the program. A partial file that this run created is removed, so that no
+// later step takes it for a result; anything that was there before (a file
+// now cut, a device such as /dev/full) is left alone.
+void write_output(const std::string &path, int m, int n, const std::vector<double> &table) {
+  struct stat before;
+  const bool existed = lstat(path.c_str(), &before) == 0;
+  if (table_write_r8(path.c_str(), m, n, table.data()) == 0) return;
+  struct stat after;
+  if (!existed && lstat(path.c_str(), &after) == 0 && S_ISREG(after.st_mode))
+    std::remove(path.c_str());
+  fail("track_resample: %s could not be written\n", path);
 }
 
 std::vector<float> to_float(const std::vector<double> &v) {
@@ -164,10 +184,14 @@ int main(int argc, char **argv) {
   resample_into(track.lon, 2);
   for (size_t e = 0; e < track.extra.size(); ++e) resample_into(track.extra[e], 3 + e);
 
-  r8mat_write(ofile, static_cast<int>(out_m), static_cast<int>(out_n), out.data());
+  write_output(ofile, static_cast<int>(out_m), static_cast<int>(out_n), out);
   if (verbose) olog_info(nullptr, "wrote %s\n", ofile.c_str());
   std::printf("track_resample: %zu points in, %zu points out, track length %s, spacing %s\n", n,
               out_n, resolution2str(length), resolution2string(spacing).c_str());
+  // The summary may still sit in stdio's buffer: a full disk or a closed
+  // pipe shows only here.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+    fail("track_resample: %s\n", "could not write to standard output");
   clo_deleteList(list);
   olog_destroy_default();
   return 0;

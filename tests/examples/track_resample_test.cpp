@@ -3,10 +3,13 @@
 #include <satutil/table.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -24,8 +27,10 @@ const std::string kSamplePar = std::string(SATUTIL_SAMPLE_DATA_DIR) + "/tracks/s
 // A run that ends on an error leaves the tool's objects behind, as any
 // program that exits does; leak checks (in sanitizer builds) cover the runs
 // that succeed.
-Captured run_tool(const std::vector<std::string> &args, bool expect_failure = false) {
+Captured run_tool(const std::vector<std::string> &args, bool expect_failure = false,
+                  const std::function<void()> &before = nullptr) {
   return satutil_test::run_captured([&] {
+    if (before) before();
     if (expect_failure) {
       const char *old = std::getenv("ASAN_OPTIONS");
       std::string options = std::string(old != nullptr ? old : "") + ":detect_leaks=0";
@@ -174,4 +179,67 @@ TEST_F(TrackResample, BadInputsEndWithAClearMessage) {
   Captured r = run_tool({"ifile=" + kSample, "lat_col=two"}, true);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("-E- "), std::string::npos);
+}
+
+// Output that does not reach its destination is a failure: the status says
+// so, a message names it, and no line claims it was written.
+TEST_F(TrackResample, OutputThatCannotBeWrittenEndsWithStatus1) {
+  const std::string report = "\nR8MAT_WRITE - Fatal error!\n  Could not write the output file.\n";
+  Captured full = run_tool(
+      {"ifile=" + kSample, "ofile=/dev/full", "lat_col=2", "lon_col=3", "verbose=1"}, true);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.out,
+            "dropped 1 repeated point (zero-length segments)\n"
+            "read 30 points from " +
+                kSample + "\n");
+  EXPECT_EQ(without_time(full.err),
+            report + "[ERROR] track_resample: /dev/full could not be written\n");
+
+  // A file may not grow past 1000 bytes: a file this run created is removed,
+  // one that was there before is left as it is (cut short).
+  auto small_files = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const std::string created = scratch.file("new.txt");
+  Captured r = run_tool({"ifile=" + kSample, "ofile=" + created}, true, small_files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(without_time(r.err),
+            report + "[ERROR] track_resample: " + created + " could not be written\n");
+  EXPECT_NE(access(created.c_str(), F_OK), 0);
+  const std::string old = scratch.write("old.txt", "earlier output\n");
+  r = run_tool({"ifile=" + kSample, "ofile=" + old}, true, small_files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(satutil_test::read_file(old).size(), 1000u);
+
+  // The summary on a full standard output.
+  const std::string out = scratch.file("out.txt");
+  r = run_tool({"ifile=" + kSample, "ofile=" + out}, true,
+               [] { satutil_test::redirect_stdout("/dev/full"); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(without_time(r.err), "[ERROR] track_resample: could not write to standard output\n");
+}
+
+// A line of the track that does not parse is reported and leaves no point
+// behind (it used to become a point at 0, 0).
+TEST_F(TrackResample, MalformedLinesAreSkippedWithAWarning) {
+  const std::string track = scratch.write("track.txt",
+                                          "lat lon\n"
+                                          "10 20\n"
+                                          "10.5 oops\n"
+                                          "11 20\n");
+  const std::string out = scratch.file("out.txt");
+  Captured r = run_tool({"ifile=" + track, "ofile=" + out, "resolution=10km"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "\nR8MAT_DATA_READ - Warning!\n  Line 1 of \"" + track +
+                       "\" does not hold 2 values; it is skipped.\n"
+                       "\nR8MAT_DATA_READ - Warning!\n  Line 3 of \"" +
+                       track + "\" does not hold 2 values; it is skipped.\n");
+  EXPECT_NE(r.out.find("2 points in"), std::string::npos) << r.out;
+  Table t = read_table(out);
+  ASSERT_GT(t.n, 1);
+  EXPECT_EQ(t.at(1, 0), 10.0);
+  EXPECT_EQ(t.at(2, t.n - 1), 20.0);
 }
