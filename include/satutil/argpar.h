@@ -1,4 +1,5 @@
-/* satutil: the component-based argument parser: records, flags, codes,
+/** @file
+ * satutil: the component-based argument parser: records, flags, codes,
  * parsing, text and JSON help.
  *
  * Each component of a program describes its options in a static `argpar`
@@ -8,11 +9,16 @@
  * the command line and of the parameter files it names to the groups'
  * callbacks.
  *
- * Threading: one parse (or help printout) runs at a time. Process-wide
- * state: argpar_ostream, argpar_program_name, argpar_program_version,
- * argpar_program_version_hook, and the two tables of the parameter-listing
- * parser, which live from the start to the end of a parse that lists
- * parameters. Callbacks and help filters must not throw. */
+ * Callbacks and help filters must not throw.
+ *
+ * @par Threads
+ * The argument parser: one thread at a time. One parse, help printout or
+ * JSON document runs at a time, and the list helpers, which report on
+ * argpar_ostream, are called from that same thread; argpar_version: any
+ * thread. Process-wide state: argpar_ostream, argpar_program_name,
+ * argpar_program_version, argpar_program_version_hook, and the two tables
+ * of the parameter-listing parser, which live from the start to the end of
+ * a parse that lists parameters. */
 #ifndef SATUTIL_ARGPAR_H
 #define SATUTIL_ARGPAR_H
 
@@ -26,148 +32,194 @@ extern "C" {
 
 /* ---- Records ------------------------------------------------------------ */
 
+/** What a callback sees (struct argpar_state). */
 typedef struct argpar_state argpar_state;
+/** A component's description (struct argpar). */
 typedef struct argpar argpar;
 
-/* Receives an option key (or a special key ARGPAR_KEY_*), the value text (or
+/** Receives an option key (or a special key ARGPAR_KEY_*), the value text (or
  * null) and the state; returns 0, ARGPAR_ERR_UNKNOWN for keys it does not
  * handle, or an error code that ends the parse. */
 typedef int (*argpar_parser)(int key, char *arg, argpar_state *state);
 
-/* Receives a help key (ARGPAR_HELP_* or an option key), the text (or null)
+/** Receives a help key (ARGPAR_HELP_* or an option key), the text (or null)
  * and a null input; returns the text itself, null to print nothing, or a
  * new malloc'd text that the printer frees. */
 typedef char *(*argpar_help_filter)(int key, const char *text, void *input);
 
-/* One option row; an array of rows ends at a row whose name and doc are
+/** One option row; an array of rows ends at a row whose name and doc are
  * both null. */
 typedef struct argpar_option {
-  const char *name; /* matched exactly against the part before "=" */
-  int key;          /* code passed to the callback */
-  const char *arg;  /* value placeholder in help; null: DBL, INT or ARG */
-  int flags;        /* ARGPAR_OPT_* */
-  const char *doc;  /* help text; on an unnamed row a header or paragraph */
-  int group;        /* help group; 0: that of the previous row */
+  const char *name; /**< matched exactly against the part before "=" */
+  int key;          /**< code passed to the callback */
+  const char *arg;  /**< value placeholder in help; null: DBL, INT or ARG */
+  int flags;        /**< ARGPAR_OPT_* */
+  const char *doc;  /**< help text; on an unnamed row a header or paragraph */
+  int group;        /**< help group; 0: that of the previous row */
 } argpar_option;
 
-/* One nested record; a list ends at a row whose argpar is null. */
+/** One nested record; a list ends at a row whose argpar is null. */
 typedef struct argpar_child {
-  struct argpar *argpar; /* the nested record */
-  int flags;             /* carried along, not interpreted */
-  const char *header;    /* help header of the child's options, or null */
-  int group;             /* help group of the header */
+  struct argpar *argpar; /**< the nested record */
+  int flags;             /**< carried along, not interpreted */
+  const char *header;    /**< help header of the child's options, or null */
+  int group;             /**< help group of the header */
 } argpar_child;
 
-/* A component's description; the first six fields are never written by the
+/** A component's description; the first six fields are never written by the
  * library. The last two are storage written into the record used as root of
  * a parse: the parameter-file contents the delivered values point into. */
 struct argpar {
-  const argpar_option *options;   /* rows, or null */
-  argpar_parser parser;           /* callback, or null */
-  const char *args_doc;           /* positional arguments on the usage line */
-  const char *doc;                /* description; a vertical tab splits it */
-  const argpar_child *children;   /* nested records, or null */
-  argpar_help_filter help_filter; /* rewrites or suppresses help texts */
-  int num_buffers;                /* parameter-file buffers held */
-  char **buffers;                 /* array of 64 buffer pointers, or null */
+  const argpar_option *options;   /**< rows, or null */
+  argpar_parser parser;           /**< callback, or null */
+  const char *args_doc;           /**< positional arguments on the usage line */
+  const char *doc;                /**< description; a vertical tab splits it */
+  const argpar_child *children;   /**< nested records, or null */
+  argpar_help_filter help_filter; /**< rewrites or suppresses help texts */
+  int num_buffers;                /**< parameter-file buffers held */
+  char **buffers;                 /**< array of 64 buffer pointers, or null */
 };
 
-/* What a callback sees. For items (positional arguments, options,
+/** What a callback sees. For items (positional arguments, options,
  * ARGPAR_KEY_PARAM) the callback gets a private copy of which only `hook`
  * is carried back; for the opening and closing notices it gets the parse's
  * own state. Texts point into the caller's arguments or into file buffers
  * of the root record; `parfile` is valid during the callback only. */
 struct argpar_state {
-  argpar *root;          /* the record passed to the parse */
-  int argc;              /* argument count (0 for a file-only parse) */
-  char **argv;           /* argument vector (null for a file-only parse) */
-  int next;              /* index of the next argv element */
-  int flags;             /* the parse flags */
-  int arg_num;           /* positional arguments the group took so far */
-  int quoted;            /* index of the first element after "--", or 0 */
-  void *input;           /* the group's input */
-  void **child_inputs;   /* the group's child-input slots, one per child */
-  void *hook;            /* the group's private pointer */
-  const char *parfile;   /* parameter file being read, null on the command line */
-  const char *name;      /* program name for "Too many arguments" */
-  const char *opt_name;  /* option name (the aliased row's for an alias) */
-  const char *opt_given; /* the name as written; null for ARGPAR_KEY_PARAM */
-  char *value;           /* the value text (the callback's argument) */
-  long value_int;        /* value as a long, when converted */
-  int value_int_errno;   /* 0, the conversion's errno, EINVAL, or 1 (not converted) */
-  double value_dbl;      /* value as a double, when converted */
-  int value_dbl_errno;   /* as value_int_errno */
+  argpar *root;          /**< the record passed to the parse */
+  int argc;              /**< argument count (0 for a file-only parse) */
+  char **argv;           /**< argument vector (null for a file-only parse) */
+  int next;              /**< index of the next argv element */
+  int flags;             /**< the parse flags */
+  int arg_num;           /**< positional arguments the group took so far */
+  int quoted;            /**< index of the first element after "--", or 0 */
+  void *input;           /**< the group's input */
+  void **child_inputs;   /**< the group's child-input slots, one per child */
+  void *hook;            /**< the group's private pointer */
+  const char *parfile;   /**< parameter file being read, null on the command line */
+  const char *name;      /**< program name for "Too many arguments" */
+  const char *opt_name;  /**< option name (the aliased row's for an alias) */
+  const char *opt_given; /**< the name as written; null for ARGPAR_KEY_PARAM */
+  char *value;           /**< the value text (the callback's argument) */
+  long value_int;        /**< value as a long, when converted */
+  int value_int_errno;   /**< 0, the conversion's errno, EINVAL, or 1 (not converted) */
+  double value_dbl;      /**< value as a double, when converted */
+  int value_dbl_errno;   /**< as value_int_errno */
 };
 
 /* ---- Flags, keys and codes ---------------------------------------------- */
 
-/* Option flags (argpar_option.flags). */
+/** Option flags (argpar_option.flags). */
 enum {
+  /** left out of the text help; still listed in JSON */
   ARGPAR_OPT_HIDDEN = 0x2,
+  /** named row: printed as plain text (JSON: the preceding option's "doc"),
+   * still matched but never the target of a following alias; unnamed row: a
+   * documentation paragraph rather than a group header */
   ARGPAR_OPT_DOC = 0x4,
+  /** the value is also converted to a double; placeholder "DBL" */
   ARGPAR_OPT_DBL = 0x10,
+  /** the value is also converted to a long; placeholder "INT" */
   ARGPAR_OPT_INT = 0x20,
+  /** matched and listed only in the group of the root record */
   ARGPAR_OPT_ROOT_ONLY = 0x40,
+  /** matched and listed only in groups of nested records (with
+   * ARGPAR_OPT_ROOT_ONLY: never) */
   ARGPAR_OPT_CHILD_ONLY = 0x80,
+  /** no line end after a documentation paragraph in help */
   ARGPAR_OPT_NO_GAP = 0x100,
+  /** an alias of the nearest earlier row of the array that has neither this
+   * flag nor ARGPAR_OPT_DOC: it delivers that row's key, flags and name */
   ARGPAR_OPT_ALIAS = 0x200,
+  /** with ARGPAR_OPT_DOC: printed at indent 8; JSON: one of the preceding
+   * option's "validValues" */
   ARGPAR_OPT_SUBITEM = 0x400,
+  /** with ARGPAR_OPT_HIDDEN and ARGPAR_OPT_DOC: JSON only, a member of the
+   * preceding option named after the row, valued with its doc */
   ARGPAR_OPT_PROPERTY = 0x800
 };
 
-/* Parse flags (argpar_parse_args, argpar_parse_file). */
+/** Parse flags (argpar_parse_args, argpar_parse_file). */
 enum {
+  /** positional arguments are also converted to long and double */
   ARGPAR_CONVERT_ARGS = 0x1,
+  /** "parfile" items of the command line are ignored */
   ARGPAR_SKIP_PARFILE = 0x2,
+  /** a word without "=" is an option with the value "1"; parameter files
+   * are read line by line */
   ARGPAR_BARE_SWITCHES = 0x4,
+  /** no help group, and an empty command line is not answered with help */
   ARGPAR_NO_HELP = 0x8,
+  /** the built-in parsers return -1 instead of ending the process after
+   * printing */
   ARGPAR_NO_EXIT = 0x10,
+  /** every option is offered to every group as ARGPAR_KEY_PARAM; unknown
+   * names are not an error */
   ARGPAR_PASS_ALL = 0x20,
+  /** the parameter-listing group is added (with help enabled) and the help
+   * option accepts the value "params" */
   ARGPAR_LIST_PARAMS = 0x40
 };
 
-/* Special keys passed to callbacks. */
+/** Special keys passed to callbacks. */
 enum {
-  ARGPAR_KEY_ARG = 0,
-  ARGPAR_KEY_END = -1,
-  ARGPAR_KEY_INIT = -3,
-  ARGPAR_KEY_FINI = -4,
-  ARGPAR_KEY_SUCCESS = -5,
-  ARGPAR_KEY_ERROR = -6,
+  ARGPAR_KEY_ARG = 0,      /**< a positional argument, in arg */
+  ARGPAR_KEY_END = -1,     /**< all items were consumed */
+  ARGPAR_KEY_INIT = -3,    /**< the parse starts */
+  ARGPAR_KEY_FINI = -4,    /**< the parse is over, after success or failure */
+  ARGPAR_KEY_SUCCESS = -5, /**< the parse succeeded */
+  ARGPAR_KEY_ERROR = -6,   /**< the parse failed */
+  /** all items were consumed and the group took no positional argument */
   ARGPAR_KEY_NO_ARGS = -7,
+  /** a name=value item, its name in opt_name (the listing group, and every
+   * group under ARGPAR_PASS_ALL) */
   ARGPAR_KEY_PARAM = -8
 };
 
-/* Result codes besides 0. -1: a built-in parser printed under
+/** Result codes besides 0. -1: a built-in parser printed under
  * ARGPAR_NO_EXIT; -3: a parameter file cannot be opened or read whole; -4:
  * 64 parameter files already held; 12: memory exhausted. */
-enum { ARGPAR_ERR_UNKNOWN = -5, ARGPAR_ERR_USAGE = -2 };
-
-/* Help keys passed to help filters. */
 enum {
-  ARGPAR_HELP_ARGS_DOC = -1,
-  ARGPAR_HELP_PRE_DOC = -2,
-  ARGPAR_HELP_POST_DOC = -3,
-  ARGPAR_HELP_HEADER = -4,
-  ARGPAR_HELP_DOC = -5,
+  /** not handled by this callback (the next group is asked); as a final
+   * result, an unknown option or too many arguments */
+  ARGPAR_ERR_UNKNOWN = -5,
+  /** usage was printed, or is to be printed by the closing step */
+  ARGPAR_ERR_USAGE = -2
+};
+
+/** A parameter file cannot be opened or read whole. */
+#define ARGPAR_ERR_PARFILE (-3)
+/** The root record already holds 64 parameter files. */
+#define ARGPAR_ERR_PARFILE_LIMIT (-4)
+/** Memory is exhausted (ENOMEM). */
+#define ARGPAR_ERR_NOMEM 12
+
+/** Help keys passed to help filters. */
+enum {
+  ARGPAR_HELP_ARGS_DOC = -1, /**< a record's args_doc on the usage line */
+  ARGPAR_HELP_PRE_DOC = -2,  /**< the part of the root's doc before the vertical tab */
+  ARGPAR_HELP_POST_DOC = -3, /**< the part of a record's doc after the vertical tab */
+  ARGPAR_HELP_HEADER = -4,   /**< a group header or a child's header */
+  ARGPAR_HELP_DOC = -5,      /**< a documentation paragraph */
+  /** no text (null): the filter may supply extra text for the end */
   ARGPAR_HELP_EXTRA = -7
 };
 
 /* ---- Process-wide variables (null at load) ------------------------------ */
 
-/* Stream of all output; null means standard error, and printing help sets
+/** Stream of all output; null means standard error, and printing help sets
  * it to standard error. */
 SATUTIL_API extern FILE *argpar_ostream;
-/* Program name of the usage line; null prints "<cmd>". */
+/** Program name of the usage line; null prints "<cmd>". */
 SATUTIL_API extern const char *argpar_program_name;
-/* Version text; when it or the hook is set a "version" option exists. */
+/** Version text; when it or the hook is set a "version" option exists. */
 SATUTIL_API extern const char *argpar_program_version;
-/* Called instead of printing argpar_program_version. */
+/** Called instead of printing argpar_program_version. */
 SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_state *state);
 
 /* ---- Parsing ------------------------------------------------------------ */
 
-/* Parses argv[1..argc-1] with the chain of root. Splits name=value items in
+/** Parses argv[1..argc-1] with the chain of root. Splits name=value items in
  * place (the first "=" becomes a NUL) and reads the parameter files named by
  * "parfile" items into buffers kept in root until argpar_clean(root).
  * end_index, when not null, receives the index of the first unprocessed
@@ -188,7 +240,7 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
 SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags,
                                   int *end_index, void *input);
 
-/* Parses the parameter file at path alone (no command line); results as
+/** Parses the parameter file at path alone (no command line); results as
  * argpar_parse_args.
  *
  * Parameter files (here and through "parfile" items): without
@@ -199,63 +251,63 @@ SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned 
  * A nested "parfile" is relative to the directory of the file naming it. */
 SATUTIL_API int argpar_parse_file(argpar *root, const char *path, int flags, void *input);
 
-/* Frees the parameter-file buffers held by root and, recursively, by its
+/** Frees the parameter-file buffers held by root and, recursively, by its
  * children; values handed out from them become invalid. A null root is
  * ignored. Returns 0. */
 SATUTIL_API int argpar_clean(argpar *root);
 
 /* ---- List helpers ------------------------------------------------------- */
 
-/* Cuts text in place at every character of delims and returns a malloc'd,
+/** Cuts text in place at every character of delims and returns a malloc'd,
  * null-terminated array of pointers to the tokens (released with one free;
  * the tokens live in text). A null text gives an array holding only the
- * null. Returns null when memory runs out, after "Failed to reallocate array
- * of size %lu\n" on argpar_ostream (or standard error) if growing failed. */
+ * null. Returns null when memory runs out, after `"Failed to reallocate array
+ * of size %lu\n"` on argpar_ostream (or standard error) if growing failed. */
 SATUTIL_API char **argpar_split_str(char *text, const char *delims);
 
-/* As argpar_split_str, with every token trimmed of white space in place. */
+/** As argpar_split_str, with every token trimmed of white space in place. */
 SATUTIL_API char **argpar_split_trim(char *text, const char *delims);
 
-/* Splits and trims, then converts each token with strtol base 0. Returns a
+/** Splits and trims, then converts each token with strtol base 0. Returns a
  * malloc'd array with one int per token (INT_MAX for an empty token) ended
  * by INT_MIN; null when a token is not a number, does not fit an int, or is
  * INT_MIN itself (it would read as the end), or memory runs out. A null
  * text gives an array holding only INT_MIN. */
 SATUTIL_API int *argpar_split_int(char *text, const char *delims);
 
-/* As argpar_split_int with strtod and doubles: +infinity marks an empty
+/** As argpar_split_int with strtod and doubles: +infinity marks an empty
  * token, a quiet NaN ends the array; a NaN token gives null. */
 SATUTIL_API double *argpar_split_dbl(char *text, const char *delims);
 
-/* The constant text "argpar 2.1.1, API 2.1.0". */
+/** The constant text "argpar 2.1.1, API 2.1.0". */
 SATUTIL_API const char *argpar_version(void);
 
 /* ---- Text help ---------------------------------------------------------- */
 
-/* Prints the text help of state->root to argpar_ostream (set to standard
+/** Prints the text help of state->root to argpar_ostream (set to standard
  * error when null). Returns 0, or 1 when a text could not be copied (the
  * output printed so far stays). */
 SATUTIL_API int argpar_usage(const argpar_state *state);
 
-/* As argpar_usage for a record outside any parse. */
+/** As argpar_usage for a record outside any parse. */
 SATUTIL_API int argpar_usage_default(const argpar *root);
 
-/* Sets argpar_ostream to stream and, when name is not null,
+/** Sets argpar_ostream to stream and, when name is not null,
  * argpar_program_name to name, then prints as argpar_usage. The flags
  * change nothing in the output. */
 SATUTIL_API int argpar_help(const argpar *root, FILE *stream, unsigned flags, const char *name);
 
 /* ---- JSON help ---------------------------------------------------------- */
 
-/* Writes the help of state->root as one JSON document (indented by 4, no
+/** Writes the help of state->root as one JSON document (indented by 4, no
  * line end after it) to argpar_ostream (set to standard error when null).
  * Returns 0, or -1 when the document cannot be built, written or cleared. */
 SATUTIL_API int argpar_usage_json(const argpar_state *state);
 
-/* As argpar_usage_json for a record outside any parse. */
+/** As argpar_usage_json for a record outside any parse. */
 SATUTIL_API int argpar_usage_default_json(const argpar *root);
 
-/* Sets argpar_ostream and (name not null) argpar_program_name, then prints
+/** Sets argpar_ostream and (name not null) argpar_program_name, then prints
  * as argpar_usage_json. */
 SATUTIL_API int argpar_help_json(const argpar *root, FILE *stream, int flags, const char *name);
 

@@ -1,4 +1,5 @@
-/* satutil: command-line options: option lists, records, values, reading,
+/** @file
+ * satutil: command-line options: option lists, records, values, reading,
  * listings, writers.
  *
  * A program describes its options once in a clo_list, reads its command line
@@ -11,12 +12,15 @@
  * written. When memory runs out the program ends with
  * "-E- clo: out of memory" and status 1.
  *
- * Threading: the subsystem is used from one thread at a time. Its
- * process-wide state is exactly: the switches ignoreKeyCase (1 at load),
- * enableDumpOptions (1), enableParOption (1), enableExtraOptions (0),
- * enablePositionOptions (0); the help text, the version text and the
- * selected keys; the ParamInfo program metadata; and, while clo_readFile
- * runs, the chain of parameter files being read (the include-cycle guard).
+ * @par Threads
+ * The options subsystem: one thread at a time. Every function of this
+ * header, on any list or option, is called from one thread at a time: they
+ * share process-wide state that nothing guards. That state is exactly: the
+ * switches ignoreKeyCase (1 at load), enableDumpOptions (1), enableParOption
+ * (1), enableExtraOptions (0), enablePositionOptions (0); the help text, the
+ * version text and the selected keys; the ParamInfo program metadata; and,
+ * while clo_readFile runs, the chain of parameter files being read (the
+ * include-cycle guard).
  *
  * Texts passed in are copied unless said otherwise. Texts and arrays handed
  * back belong to the list or option they came from; only the results of
@@ -39,222 +43,257 @@ extern "C" {
 
 /* ---- Records ----------------------------------------------------------- */
 
-/* Data types of an option; clo_dataTypeToString gives their names. A record
+/** Data types of an option; clo_dataTypeToString gives their names. A record
  * may hold any other int value (an unknown type); C++ sees the enumeration
  * with the underlying type int, so such values stay valid there too. */
 typedef enum clo_dataType
 #ifdef __cplusplus
     : int
 #endif
-{ CLO_DT_BOOLEAN = 0,    /* "boolean": values are 32-bit ints, 0 or 1 */
-  CLO_DT_INT = 1,        /* "int": 32-bit signed ints */
-  CLO_DT_INT64 = 2,      /* "int64": 64-bit signed ints */
-  CLO_DT_FLOAT = 3,      /* "float": floats */
-  CLO_DT_DOUBLE = 4,     /* "double": doubles */
-  CLO_DT_STRING = 5,     /* "string": tokens only */
-  CLO_DT_IFILE = 6,      /* "ifile": an input file name, tokens only */
-  CLO_DT_OFILE = 7,      /* "ofile": an output file name, tokens only */
-  CLO_DT_HELPSTRING = 8, /* "helpString": its help text is a line of the usage */
-  CLO_DT_POSITION = 9    /* "position": a bare word of the command line */
+{ CLO_DT_BOOLEAN = 0,    /**< "boolean": values are 32-bit ints, 0 or 1 */
+  CLO_DT_INT = 1,        /**< "int": 32-bit signed ints */
+  CLO_DT_INT64 = 2,      /**< "int64": 64-bit signed ints */
+  CLO_DT_FLOAT = 3,      /**< "float": floats */
+  CLO_DT_DOUBLE = 4,     /**< "double": doubles */
+  CLO_DT_STRING = 5,     /**< "string": tokens only */
+  CLO_DT_IFILE = 6,      /**< "ifile": an input file name, tokens only */
+  CLO_DT_OFILE = 7,      /**< "ofile": an output file name, tokens only */
+  CLO_DT_HELPSTRING = 8, /**< "helpString": its help text is a line of the usage */
+  CLO_DT_POSITION = 9    /**< "position": a bare word of the command line */
 } clo_dataType;
 
+/** One option: its key, type, texts, tokens, values and aliases. */
 typedef struct clo_option clo_option;
 
-/* Called with the option after every value it is given. */
+/** Called with the option after every value it is given. */
 typedef void (*clo_optionCb)(clo_option *option);
 
+/** One option: its key, type, texts, tokens, values and aliases. */
 struct clo_option {
-  char *key;             /* normalised key; never null for options made here */
-  clo_dataType dataType; /* one of CLO_DT_* (other values: "unknownType") */
-  char *defaultVal;      /* default text or null; "false" for a boolean without one */
-  char *helpStr;         /* help text or null (null hides the option from the usage) */
-  char *valStr;          /* value last set, or null: the option is set exactly when present */
-  char *source;          /* "default", "command line", a parameter file's name, "undefined" */
-  clo_optionCb callback; /* called after every value, or null */
-  void *callbackData;    /* not owned; the built-in options hold their list */
-  int readParFile;       /* read only by clo_parOptionCb */
-  char **strings;        /* count owned tokens of valStr (or defaultVal) */
-  void *values;          /* count typed values for types 0 to 4 with count >= 1, else null */
-  int count;             /* number of tokens (and of typed values) */
-  char **aliases;        /* owned normalised alias keys, in order of addition */
-  int numAliases;        /* number of aliases */
-  int aliasStorageSize;  /* capacity of aliases */
-  int position;          /* -1, or the index among the list's position options */
+  char *key;             /**< normalised key; never null for options made here */
+  clo_dataType dataType; /**< one of CLO_DT_* (other values: "unknownType") */
+  char *defaultVal;      /**< default text or null; "false" for a boolean without one */
+  char *helpStr;         /**< help text or null (null hides the option from the usage) */
+  char *valStr;          /**< value last set, or null: the option is set exactly when present */
+  char *source;          /**< "default", "command line", a parameter file's name, "undefined" */
+  clo_optionCb callback; /**< called after every value, or null */
+  void *callbackData;    /**< not owned; the built-in options hold their list */
+  int readParFile;       /**< read only by clo_parOptionCb */
+  char **strings;        /**< count owned tokens of valStr (or defaultVal) */
+  void *values;          /**< count typed values for types 0 to 4 with count >= 1, else null */
+  int count;             /**< number of tokens (and of typed values) */
+  char **aliases;        /**< owned normalised alias keys, in order of addition */
+  int numAliases;        /**< number of aliases */
+  int aliasStorageSize;  /**< capacity of aliases */
+  int position;          /**< -1, or the index among the list's position options */
 };
 
+/** A program's options and the position options of its command line. */
 typedef struct clo_list {
-  int storageSize;              /* capacity of options */
-  int numOptions;               /* number of options */
-  clo_option **options;         /* owned, in insertion order */
-  int positionStorageSize;      /* capacity of positionOptions */
-  int numPositionOptions;       /* number of position options */
-  clo_option **positionOptions; /* owned, in the order they were met */
+  int storageSize;              /**< capacity of options */
+  int numOptions;               /**< number of options */
+  clo_option **options;         /**< owned, in insertion order */
+  int positionStorageSize;      /**< capacity of positionOptions */
+  int numPositionOptions;       /**< number of position options */
+  clo_option **positionOptions; /**< owned, in the order they were met */
 } clo_list;
 
 /* ---- Lists and options ------------------------------------------------- */
 
-/* A new list holding the built-in options help (alias h), version,
+/** A new list holding the built-in options help (alias h), version,
  * dump_options, dump_options_paramfile, dump_options_xmlfile and, while
  * enableParOption is on, par. Released with clo_deleteList. */
 SATUTIL_API clo_list *clo_createList(void);
 
-/* Releases every option and position option of the list and the list. */
+/** Releases every option and position option of the list and the list. */
 SATUTIL_API void clo_deleteList(clo_list *list);
 
-/* A new list: fresh built-in options, then copies of every option of list
+/** A new list: fresh built-in options, then copies of every option of list
  * (its built-ins included, so each built-in key occurs twice and the fresh
  * one answers to it), then copies of its position options. */
 SATUTIL_API clo_list *clo_copyList(const clo_list *list);
 
-/* A new option that belongs to no list; released with clo_deleteOption. key
+/** A new option that belongs to no list; released with clo_deleteOption. key
  * is normalised (clo_trimDashes). A given default is parsed at once: an
  * invalid one ends the program with the parse message. defaultVal and helpStr
  * may be null. */
 SATUTIL_API clo_option *clo_createOption(const char *key, clo_dataType dataType,
                                          const char *defaultVal, const char *helpStr);
 
-/* Creates an option and appends it to list; returns it (owned by the list).
+/** Creates an option and appends it to list; returns it (owned by the list).
  * A key that already answers (as key or alias) ends the program with
- * "-E- clo_addOption: option with key=%s already exists.". */
+ * `"-E- clo_addOption: option with key=%s already exists."`. */
 SATUTIL_API clo_option *clo_addOption(clo_list *list, const char *key, clo_dataType dataType,
                                       const char *defaultVal, const char *helpStr);
 
-/* Appends option to list without any check; the list takes ownership. */
+/** Appends option to list without any check; the list takes ownership. */
 SATUTIL_API void clo_insertOption(clo_list *list, clo_option *option);
 
-/* Appends a normalised copy of alias to the option's aliases. */
+/** Appends a normalised copy of alias to the option's aliases. */
 SATUTIL_API void clo_addOptionAlias(clo_option *option, const char *alias);
 
-/* Adds alias to the option that key answers to; an unknown key ends the
- * program with "-E- clo_addAlias: key=%s does not exist.". */
+/** Adds alias to the option that key answers to; an unknown key ends the
+ * program with `"-E- clo_addAlias: key=%s does not exist."`. */
 SATUTIL_API void clo_addAlias(clo_list *list, const char *key, const char *alias);
 
-/* The option whose key or alias matches key (normalised; letter case per
+/** The option whose key or alias matches key (normalised; letter case per
  * ignoreKeyCase), or null. A key match beats every alias match; among
  * alias-only matches the last option in list order wins. Position options
  * are not searched. */
 SATUTIL_API clo_option *clo_findOption(const clo_list *list, const char *key);
 
-/* The option at index (insertion order), or null outside 0..numOptions-1. */
+/** The option at index (insertion order), or null outside 0..numOptions-1. */
 SATUTIL_API clo_option *clo_getOption(const clo_list *list, int index);
+/** The number of options of the list (numOptions). */
 SATUTIL_API int clo_getNumOptions(const clo_list *list);
 
-/* Creates a position option (key "pos", help "position parameter") and
+/** Creates a position option (key "pos", help "position parameter") and
  * appends it to the list's position options; returns it (owned by the list). */
 SATUTIL_API clo_option *clo_addPositionOption(clo_list *list);
 
-/* Deletes every position option; the array and its capacity stay. */
+/** Deletes every position option; the array and its capacity stay. */
 SATUTIL_API void clo_clearPositionOptions(clo_list *list);
+/** The number of position options of the list (numPositionOptions). */
 SATUTIL_API int clo_getPositionNumOptions(const clo_list *list);
 
-/* The position option at index, or null outside 0..numPositionOptions-1. */
+/** The position option at index, or null outside 0..numPositionOptions-1. */
 SATUTIL_API clo_option *clo_getPositionOption(const clo_list *list, int index);
 
-/* A new, independent copy (readParFile 0), its tokens and values parsed from
+/** A new, independent copy (readParFile 0), its tokens and values parsed from
  * its value or default. An option without key ends the program with
  * "-E- clo_copyOption: can not copy an option with a NULL key". */
 SATUTIL_API clo_option *clo_copyOption(const clo_option *option);
 
-/* Releases the option's texts, tokens, values, aliases and the record;
+/** Releases the option's texts, tokens, values, aliases and the record;
  * callbackData is not touched. Options in a list go with clo_deleteList. */
 SATUTIL_API void clo_deleteOption(clo_option *option);
 
-/* Key normalisation: white space trimmed at both ends, then every leading
+/** @{ */
+/** Key normalisation: white space trimmed at both ends, then every leading
  * dash or white space removed. clo_trimDashes works in place (null is
  * ignored); clo_trimDashesDup returns a new text the caller frees (an empty
  * text for null). */
 SATUTIL_API void clo_trimDashes(char *str);
 SATUTIL_API char *clo_trimDashesDup(const char *str);
+/** @} */
 
-/* The type's name ("boolean" ... "position"), "unknownType" for any other
+/** The type's name ("boolean" ... "position"), "unknownType" for any other
  * value. A constant text. */
 SATUTIL_API const char *clo_dataTypeToString(clo_dataType dataType);
 
-/* Appends ptr to a growable pointer array: *array is the array (any object
+/** Appends ptr to a growable pointer array: *array is the array (any object
  * pointer type), *storageSize its capacity, *count its length. A full array
  * grows by exactly 32 slots (unused slots null). Returns the index of ptr. */
 SATUTIL_API int clo_addToArray(void *array, int *storageSize, int *count, void *ptr);
 
 /* ---- Process-wide settings --------------------------------------------- */
 
-/* Key comparison ignores letter case (stored as 0 or 1). */
+/** @{ */
+/** Key comparison ignores letter case (stored as 0 or 1). */
 SATUTIL_API void clo_setIgnoreKeyCase(int val);
 SATUTIL_API int clo_getIgnoreKeyCase(void);
-/* clo_readArgsPar acts on the dump options. */
+/** @} */
+/** @{ */
+/** clo_readArgsPar acts on the dump options. */
 SATUTIL_API void clo_setEnableDumpOptions(int val);
 SATUTIL_API int clo_getEnableDumpOptions(void);
-/* Unknown keys are added to the list instead of rejected. */
+/** @} */
+/** @{ */
+/** Unknown keys are added to the list instead of rejected. */
 SATUTIL_API void clo_setEnableExtraOptions(int val);
 SATUTIL_API int clo_getEnableExtraOptions(void);
-/* Bare words of the command line become position options. */
+/** @} */
+/** @{ */
+/** Bare words of the command line become position options. */
 SATUTIL_API void clo_setEnablePositionOptions(int val);
 SATUTIL_API int clo_getEnablePositionOptions(void);
-/* clo_createList adds the par option. */
+/** @} */
+/** @{ */
+/** clo_createList adds the par option. */
 SATUTIL_API void clo_setEnableParOption(int val);
 SATUTIL_API int clo_getEnableParOption(void);
+/** @} */
 
-/* A null-terminated array of keys that selects and orders the options the
+/** @{ */
+/** A null-terminated array of keys that selects and orders the options the
  * usage printer and both writers emit; null selects all. Kept by pointer,
  * not copied: it must outlive its use. */
 SATUTIL_API void clo_setSelectOptionKeys(const char *const *keys);
 SATUTIL_API const char *const *clo_getSelectOptionKeys(void);
+/** @} */
 
-/* The program help text printed after the version line of the usage. A copy
+/** @{ */
+/** The program help text printed after the version line of the usage. A copy
  * is stored; null clears it. The getter returns the stored text or null. */
 SATUTIL_API void clo_setHelpStr(const char *str);
 SATUTIL_API const char *clo_getHelpStr(void);
+/** @} */
 
-/* The version line. clo_setVersion stores a copy (null clears it);
- * clo_setVersion2 stores "<name> <version> (<build date> <build time>)",
- * with the library's build date as "Mmm dd yyyy" and time as "hh:mm:ss". */
+/** @{ */
+/** The version line. clo_setVersion stores a copy (null clears it);
+ * clo_setVersion2 stores `"<name> <version> (<build date> <build time>)"`,
+ * with the library's build date as "Mmm dd yyyy" and time as "hh:mm:ss".
+ * clo_getVersion returns the stored text or null. */
 SATUTIL_API void clo_setVersion(const char *str);
 SATUTIL_API void clo_setVersion2(const char *programName, const char *version);
 SATUTIL_API const char *clo_getVersion(void);
+/** @} */
 
 /* ---- Values ------------------------------------------------------------ */
 
-/* Sets a value: val is trimmed of white space and double quotes at both ends
+/** Sets a value: val is trimmed of white space and double quotes at both ends
  * (null makes a boolean true and ends the program for any other type with
- * "-E- clo_setOptionString: No value given for option key=%s"), source is
+ * `"-E- clo_setOptionString: No value given for option key=%s"`), source is
  * copied (null gives "undefined"), the value is parsed and the callback
  * runs. val may be the option's own valStr. Returns 0. */
 SATUTIL_API int clo_setOptionString(clo_option *option, const char *val, const char *source);
 
-/* clo_setOptionString on the option that key answers to; returns 0, or -1
- * after "-E- clo_setString: option=%s not found" (the program goes on). */
+/** clo_setOptionString on the option that key answers to; returns 0, or -1
+ * after `"-E- clo_setString: option=%s not found"` (the program goes on). */
 SATUTIL_API int clo_setString(clo_list *list, const char *key, const char *val, const char *source);
 
-/* Rebuilds the tokens from valStr (else defaultVal), split at blanks, tabs,
+/** Rebuilds the tokens from valStr (else defaultVal), split at blanks, tabs,
  * commas, colons, square brackets, parentheses and double quotes. */
 SATUTIL_API void clo_parseOptionString(clo_option *option);
 
-/* Rebuilds the tokens and the typed values. An invalid token ends the program
- * with "-E- clo_parseOption: Invalid <type> value=%s for option key=%s".
+/** Rebuilds the tokens and the typed values. An invalid token ends the program
+ * with `"-E- clo_parseOption: Invalid <type> value=%s for option key=%s"`.
  * Ints follow strtol base 0 and keep the low 32 bits; floats are doubles
  * rounded to single precision (beyond its range: infinity). */
 SATUTIL_API void clo_parseOption(clo_option *option);
 
-/* A new copy of str (caller frees) with each $NAME, ${NAME} or $(NAME) whose
- * variable is set replaced by its value; other references stay as written.
- * No length limit. */
+/** A new copy of str (caller frees) with each "$NAME", "${NAME}" or
+ * "$(NAME)" whose variable is set replaced by its value; other references
+ * stay as written. No length limit. */
 SATUTIL_API char *clo_envExpandString(const char *str);
 
-/* ---- Typed access -----------------------------------------------------
+/* ---- Typed access ----------------------------------------------------- */
+
+/** @file
+ * @par Typed access
  * Every getter ends the program on a wrong data type, a missing value or a
  * wrong count, with its "-E- " message. Texts and arrays returned are the
  * option's own and stay valid until its value is set again or it is deleted.
- * The by-key forms end the program with "-E- <getter>: option=%s not found"
- * for an unknown key; the array forms end it with "-E- <getter>: count is
- * NULL" for a null count. */
+ * The by-key forms end the program with `"-E- <getter>: option=%s not found"`
+ * for an unknown key; the array forms end it with `"-E- <getter>: count is
+ * NULL"` for a null count. */
+
+/** @{ */
+/** 1 when the option (the option that key answers to) holds a value
+ * (valStr), else 0; clo_isSet gives 0 for an unknown key. */
 SATUTIL_API int clo_isOptionSet(const clo_option *option);
 SATUTIL_API int clo_isSet(const clo_list *list, const char *key);
-/* valStr, else defaultVal. */
+/** @} */
+/** @{ */
+/** valStr, else defaultVal. */
 SATUTIL_API const char *clo_getOptionRawString(const clo_option *option);
 SATUTIL_API const char *clo_getRawString(const clo_list *list, const char *key);
-/* The raw text of the position option at index. */
+/** @} */
+/** The raw text of the position option at index. */
 SATUTIL_API const char *clo_getPositionString(const clo_list *list, int index);
 
-/* The single value of an option. clo_getOptionString accepts string, ifile,
+/** @{ */
+/** The single value of an option. clo_getOptionString accepts string, ifile,
  * ofile and helpString options and returns the value text itself when it
  * holds no token (an empty value); clo_getOptionBool gives 0 for an option
  * without any value. */
@@ -264,15 +303,21 @@ SATUTIL_API int clo_getOptionInt(const clo_option *option);
 SATUTIL_API int64_t clo_getOptionInt64(const clo_option *option);
 SATUTIL_API float clo_getOptionFloat(const clo_option *option);
 SATUTIL_API double clo_getOptionDouble(const clo_option *option);
+/** @} */
 
-/* Store the number of elements through count (not null) and return the
+/** @{ */
+/** Store the number of elements through count (not null) and return the
  * option's array, null when count is 0. */
 SATUTIL_API char **clo_getOptionStrings(const clo_option *option, int *count);
 SATUTIL_API int *clo_getOptionBools(const clo_option *option, int *count);
 SATUTIL_API int *clo_getOptionInts(const clo_option *option, int *count);
 SATUTIL_API float *clo_getOptionFloats(const clo_option *option, int *count);
 SATUTIL_API double *clo_getOptionDoubles(const clo_option *option, int *count);
+/** @} */
 
+/** @{ */
+/** The clo_getOption* getter of the same type on the option that key answers
+ * to. */
 SATUTIL_API const char *clo_getString(const clo_list *list, const char *key);
 SATUTIL_API int clo_getBool(const clo_list *list, const char *key);
 SATUTIL_API int clo_getInt(const clo_list *list, const char *key);
@@ -284,23 +329,24 @@ SATUTIL_API int *clo_getBools(const clo_list *list, const char *key, int *count)
 SATUTIL_API int *clo_getInts(const clo_list *list, const char *key, int *count);
 SATUTIL_API float *clo_getFloats(const clo_list *list, const char *key, int *count);
 SATUTIL_API double *clo_getDoubles(const clo_list *list, const char *key, int *count);
+/** @} */
 
 /* ---- Reading command lines and parameter files ------------------------- */
 
-/* Applies one entry: key=value, -key (key=true) or a bare word. Key and value
+/** Applies one entry: key=value, -key (key=true) or a bare word. Key and value
  * are expanded (clo_envExpandString). An unknown key that neither the
  * extra-option nor the position-option rule takes ends the program with
- * "-E- clo_readString: unknown option \"%s\" from %s". */
+ * `"-E- clo_readString: unknown option \"%s\" from %s"`. */
 SATUTIL_API void clo_readString(clo_list *list, const char *str, const char *source);
 
-/* Applies every entry of a parameter file ("#" and ";" comment lines), with
+/** Applies every entry of a parameter file ("#" and ";" comment lines), with
  * the file's name as source; par entries read their file in place. Lines may
  * be of any length up to 16 MiB. Ends the program with a "-E- clo_readFile: "
  * message when the file cannot be opened, when a line is longer than 16 MiB,
  * or when the file is already being read (an include cycle). */
 SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
 
-/* Applies argv[1] .. argv[argc-1] once with source "command line" (par's
+/** Applies argv[1] .. argv[argc-1] once with source "command line" (par's
  * readParFile set to parFlag), after clearing the position options, then,
  * while enableDumpOptions is on, acts on dump_options,
  * dump_options_paramfile and dump_options_xmlfile and ends the program with
@@ -310,16 +356,17 @@ SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
  * output"). */
 SATUTIL_API void clo_readArgsPar(clo_list *list, int argc, char *const argv[], int parFlag);
 
-/* Two passes: the first reads parameter files where par stands, the second
+/** Two passes: the first reads parameter files where par stands, the second
  * applies the arguments again without them, so command-line values win. */
 SATUTIL_API void clo_readArgs(clo_list *list, int argc, char *const argv[]);
 
-/* Applies every set option of readList to list (key=valStr with the option's
+/** Applies every set option of readList to list (key=valStr with the option's
  * source) and replaces the position options of list with copies of those of
  * readList. */
 SATUTIL_API void clo_readOptions(clo_list *list, const clo_list *readList);
 
-/* Built-in callbacks; callbackData must be the list. help and version read
+/** @{ */
+/** Built-in callbacks; callbackData must be the list. help and version read
  * the option as one boolean and, when true, print the usage or the version
  * line on stdout and end the program with status 0 (status 1 after "-E-
  * clo_helpOptionCb: could not write to standard output", or the same with
@@ -328,38 +375,39 @@ SATUTIL_API void clo_readOptions(clo_list *list, const clo_list *readList);
 SATUTIL_API void clo_helpOptionCb(clo_option *option);
 SATUTIL_API void clo_versionOptionCb(clo_option *option);
 SATUTIL_API void clo_parOptionCb(clo_option *option);
+/** @} */
 
 /* ---- Help, version and listings (stdout) ------------------------------- */
 
-/* The version text, or "Version String not set.", and a newline. */
+/** The version text, or "Version String not set.", and a newline. */
 SATUTIL_API void clo_printVersion(void);
-/* The program help text and a newline, or nothing. */
+/** The program help text and a newline, or nothing. */
 SATUTIL_API void clo_printHelpString(void);
-/* The usage line of one option, without newline. */
+/** The usage line of one option, without newline. */
 SATUTIL_API void clo_printOption(const clo_option *option);
-/* The usage lines of the options with help text (or of the selected keys;
+/** The usage lines of the options with help text (or of the selected keys;
  * a selected key without option gives a warning on stderr). */
 SATUTIL_API void clo_printOptions(const clo_list *list);
-/* Version line, program help text, option usage lines. */
+/** Version line, program help text, option usage lines. */
 SATUTIL_API void clo_printUsage(const clo_list *list);
-/* The value rendering of one option ("<noValue>", 5, [1,2,3] ...). */
+/** The value rendering of one option ("<noValue>", 5, [1,2,3] ...). */
 SATUTIL_API void clo_printOptionVal(const clo_option *option);
-/* key=value lines of the set options. */
+/** key=value lines of the set options. */
 SATUTIL_API void clo_printVals(const clo_list *list);
-/* The dump line of one option, without newline. */
+/** The dump line of one option, without newline. */
 SATUTIL_API void clo_dumpOption(const clo_option *option);
-/* Version line and the dump line of every option. */
+/** Version line and the dump line of every option. */
 SATUTIL_API void clo_dumpOptions(const clo_list *list);
 
 /* ---- Writers ----------------------------------------------------------- */
 
-/* Writes "key = value" lines of the set options (not par nor
+/** Writes "key = value" lines of the set options (not par nor
  * dump_options_paramfile). Returns 0, or -1 with a warning on stderr when the
  * file cannot be opened ("... Could not open ...") or not be written whole,
  * the close included ("clo_writeParameterFile - Could not write \"%s\"."). */
 SATUTIL_API int clo_writeParameterFile(const clo_list *list, const char *filename);
 
-/* Writes the ParamInfo XML document describing every option. Returns 0, or
+/** Writes the ParamInfo XML document describing every option. Returns 0, or
  * -1 with a warning on stderr when the file cannot be opened or not be
  * written whole, the close included ("clo_writeXmlFile - Could not write
  * \"%s\"."). Texts are
@@ -368,14 +416,16 @@ SATUTIL_API int clo_writeParameterFile(const clo_list *list, const char *filenam
  * are written as they are. */
 SATUTIL_API int clo_writeXmlFile(const clo_list *list, const char *filename);
 
-/* Program metadata written into every ParamInfo document as <tag>value</tag>
- * elements, in order of addition (both texts copied). */
+/** Program metadata written into every ParamInfo document as
+ * `<tag>value</tag>` elements, in order of addition (both texts copied). */
 SATUTIL_API void clo_addXmlProgramMetadata(const char *tag, const char *value);
+/** Removes all program metadata. */
 SATUTIL_API void clo_clearXmlProgramMetadata(void);
 
-/* XML pieces, each indented by level times four blanks: "<name>",
- * "</name>", and an element holding text: "<name/>" for a null or empty
- * text, a CDATA section when it holds "<", ">" or "&" (a "]]>" inside is
+/** @{ */
+/** XML pieces, each indented by level times four blanks: `"<name>"`,
+ * `"</name>"`, and an element holding text: `"<name/>"` for a null or empty
+ * text, a CDATA section when it holds `"<"`, `">"` or `"&"` (a `"]]>"` inside is
  * split across two sections), else the text as it is. Nothing else is
  * escaped: bytes are written unconverted, and control characters other than
  * tab, line feed and carriage return, which XML 1.0 cannot hold, are written
@@ -383,6 +433,7 @@ SATUTIL_API void clo_clearXmlProgramMetadata(void);
 SATUTIL_API void clo_writeXmlStartTag(FILE *file, int level, const char *name);
 SATUTIL_API void clo_writeXmlEndTag(FILE *file, int level, const char *name);
 SATUTIL_API void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text);
+/** @} */
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,5 @@
-/* satutil: grid-resolution names and conversions, geodesic distance.
+/** @file
+ * satutil: grid-resolution names and conversions, geodesic distance.
  *
  * A resolution is a number of metres (double). Texts name one by a suite
  * name ("1km", "qkm", "smi", "thirddeg", ...), by a number with a unit
@@ -6,14 +7,16 @@
  * Degrees and metres are related through the length of the equator,
  * 40075016.6856 m, so that one degree is that length divided by 360.
  *
- * Threading: the functions may be called from one thread at a time. The only
- * global state is the static result buffer of resolution2str; everything
- * else is stateless.
+ * @par Threads
+ * Every function: any thread. The only state is the result buffer of
+ * resolution2str, one per thread; everything else is stateless.
  *
  * Example (C):
+ * @code{.c}
  *   double m = str2resolution(" QKM ");          289.8945072743055
  *   printf("%s\n", resolution2str(m));           "289.894507 m"
  *   double d = vincenty_distance(0, 0, 0, 1);    111319.4908 (metres)
+ * @endcode
  */
 #ifndef SATUTIL_GEO_H
 #define SATUTIL_GEO_H
@@ -24,23 +27,25 @@
 extern "C" {
 #endif
 
-/* Metres to degrees of arc along the equator: resolution / 40075016.6856 * 360. */
+/** Metres to degrees of arc along the equator: resolution / 40075016.6856 * 360. */
 SATUTIL_API double resolution2degrees(double resolution);
 
-/* Degrees of arc along the equator to metres: degrees / 360 * 40075016.6856. */
+/** Degrees of arc along the equator to metres: degrees / 360 * 40075016.6856. */
 SATUTIL_API double degrees2resolution(double degrees);
 
-/* Reads a resolution text (not null), as string2resolution below. Returns
+/** Reads a resolution text (not null), as string2resolution below. Returns
  * -32767 for a text that is no resolution, and also when memory for the
  * working copy cannot be had. */
 SATUTIL_API double str2resolution(const char *text);
 
-/* The text of resolution2string below. The text lives in one static buffer
- * of the library, overwritten by the next call: the pointer stays valid and
- * its text unchanged until then. Never null; the caller must not free it. */
+/** The text of resolution2string below. The text lives in a buffer of the
+ * library that belongs to the calling thread, overwritten by that thread's
+ * next call: the pointer stays valid and its text unchanged until then, and
+ * never after the thread ends. Calls on other threads leave it alone. Never
+ * null; the caller must not free it. */
 SATUTIL_API const char *resolution2str(double resolution);
 
-/* Length in metres of the shortest path on the WGS 84 ellipsoid between two
+/** Length in metres of the shortest path on the WGS 84 ellipsoid between two
  * points given in degrees (latitude, longitude of the first point, then of
  * the second), by Vincenty's inverse method (tolerance 1e-12 rad on the
  * longitude on the auxiliary sphere, at most 1000 iterations). Identical
@@ -56,7 +61,7 @@ SATUTIL_API double vincenty_distance(double lat1, double lon1, double lat2, doub
 #ifdef __cplusplus
 #include <string>
 
-/* Reads a resolution text. The text is normalised first (white space of the
+/** Reads a resolution text. The text is normalised first (white space of the
  * POSIX locale removed everywhere, ASCII letters turned to lower case; bytes
  * above 127 are left as they are, whatever the global locale). Then, in this
  * order: a suite name gives its metres; a text ending in "km", "m" or "deg"
@@ -66,13 +71,13 @@ SATUTIL_API double vincenty_distance(double lat1, double lon1, double lat2, doub
  * Throws std::bad_alloc when memory runs out. */
 SATUTIL_API double string2resolution(std::string text);
 
-/* "Unknown" when resolution is not above 0 (or not a number); otherwise the
- * number written with "%f" and the unit " m", or, above 1000 metres, the
+/** "Unknown" when resolution is not above 0 (or not a number); otherwise the
+ * number written with `"%f"` and the unit " m", or, above 1000 metres, the
  * kilometres with " km" ("1.159578 km"). Throws std::bad_alloc when memory
  * runs out. */
 SATUTIL_API std::string resolution2string(double resolution);
 
-/* True when every character of text is a decimal digit 0 to 9; true for the
+/** True when every character of text is a decimal digit 0 to 9; true for the
  * empty text. */
 SATUTIL_API bool is_digits(const std::string &text);
 #endif

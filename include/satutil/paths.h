@@ -1,20 +1,27 @@
-/* satutil: data-root substitution, file-name parsing, substring helpers and
+/** @file
+ * satutil: data-root substitution, file-name parsing, substring helpers and
  * the table of data file formats.
  *
- * Threading: the functions may be called from one thread at a time. The only
- * global state is the file-format table, loaded from
+ * @par Threads
+ * The path helpers (replace_mrroots, replaceMRroots, parse_file_name): any
+ * thread while no thread changes the environment or the working directory;
+ * they read both at each call and keep nothing. The substring helpers
+ * (zs_*): any thread. The file-format lookups: any thread. The only global
+ * state is the file-format table, loaded from
  * "$MRDATAROOT/common/file_formats.txt" on the first lookup (or by
- * readFileFormats) without a lock: load it before looking formats up from
- * several threads, and do not reload it while others read it. The other
- * functions read the environment and the current directory at each call and
- * keep nothing.
+ * readFileFormats): concurrent first lookups load it once and all see the
+ * same table. Reloading it with readFileFormats while other threads look
+ * formats up, or still use texts from earlier lookups, is the caller's
+ * error.
  *
  * Example (C):
+ * @code{.c}
  *   char path[1024];
  *   parse_file_name("$MRDATAROOT/common/./file_formats.txt", path);
  *   char *text = replace_mrroots(path);        "$MRDATAROOT/common/file_formats.txt"
  *   free(text);
  *   int number = getFileFormatIndex("hdf");    the number of the format "hdf"
+ * @endcode
  */
 #ifndef SATUTIL_PATHS_H
 #define SATUTIL_PATHS_H
@@ -29,7 +36,7 @@ extern "C" {
 
 /* ---- Data roots ---------------------------------------------------------- */
 
-/* Returns a new copy of text (not null) in which every occurrence of the
+/** Returns a new copy of text (not null) in which every occurrence of the
  * values of MRVARROOT, MRDATAROOT and MRKITROOT (in this order; unset or
  * empty ones are passed over) is replaced by "$MRVARROOT", "$MRDATAROOT" or
  * "$MRKITROOT". The caller releases the copy with free(). Null when memory
@@ -38,11 +45,11 @@ SATUTIL_API char *replace_mrroots(const char *text);
 
 /* ---- File names ---------------------------------------------------------- */
 
-/* Size of the buffer parse_file_name writes into; the path and the expanded
+/** Size of the buffer parse_file_name writes into; the path and the expanded
  * text hold at most this minus one characters. */
 #define SATUTIL_FILE_NAME_SIZE 1024
 
-/* Turns a file name (not null) into the path a program opens, written into
+/** Turns a file name (not null) into the path a program opens, written into
  * out, a buffer of at least 1024 bytes that does not overlap text: expands
  * $NAME references to environment variables (unset ones stay as written),
  * splits the text at "/" into at most 128 components (text beyond the 128th
@@ -50,18 +57,19 @@ SATUTIL_API char *replace_mrroots(const char *text);
  * "." components, resolves "..", and anchors a name that starts with "." or
  * ".." at the current directory.
  * Ends the process with status 1, after a message on stdout, when the name
- * begins with "~" ("\nInterpretation of ~ is no longer supported.\n"), and
+ * begins with "~" (`"\nInterpretation of ~ is no longer supported.\n"`), and
  * when a limit is exceeded; nothing is ever cut short or written past out.
  * The messages of the limits are "-E- parse_file_name: " followed by one of
- *   "the expanded file name is longer than 1023 characters."
- *   "the resulting path is longer than 1023 characters."
- *   "an environment variable name is longer than 127 characters."
- *   "the current directory is longer than 256 characters."
- *   "the current directory cannot be obtained."
+ *   - "the expanded file name is longer than 1023 characters."
+ *   - "the resulting path is longer than 1023 characters."
+ *   - "an environment variable name is longer than 127 characters."
+ *   - "the current directory is longer than 256 characters."
+ *   - "the current directory cannot be obtained."
+ *
  * (the last two only for names that start with "." or ".."). */
 SATUTIL_API void parse_file_name(const char *text, char *out);
 
-/* Splits text at each occurrence of delimiter into at most max_parts parts,
+/** Splits text at each occurrence of delimiter into at most max_parts parts,
  * stored in parts[0], parts[1], ... (an array of at least max_parts
  * pointers). Each part is a new text the caller releases with free(). The
  * empty text gives one empty part; a text ending in the delimiter gives an
@@ -72,20 +80,22 @@ SATUTIL_API void parse_file_name(const char *text, char *out);
 SATUTIL_API int32_t zs_strparts(const char *text, const char *delimiter, int32_t max_parts,
                                 char **parts);
 
-/* Removes leading and trailing blanks, tabs and line feeds from text in
+/** Removes leading and trailing blanks, tabs and line feeds from text in
  * place (carriage returns and others stay). Returns 0. */
 SATUTIL_API int zs_strip(char *text);
 
-/* The first occurrence of sub inside text, or null. An empty text gives null
+/** The first occurrence of sub inside text, or null. An empty text gives null
  * even for an empty sub; an empty sub matches at the start of any other
  * text. The result points into text. */
 SATUTIL_API char *zs_substr(const char *text, const char *sub);
 
 /* ---- File-format table ---------------------------------------------------- */
 
-/* Loads the table from "$MRDATAROOT/common/file_formats.txt" (expanded with
+/** Loads the table from "$MRDATAROOT/common/file_formats.txt" (expanded with
  * parse_file_name), replacing a table loaded before: the texts of the old
  * table are released, so pointers from earlier lookups become invalid.
+ * Threads: not while another thread looks formats up or uses texts from
+ * earlier lookups (the caller's error).
  * Lines are trimmed; empty lines and lines starting with "#" are skipped;
  * every other line is "number:name:extension" (lines of any length; the
  * number an int, written right before the first ":"). Returns the result of
@@ -99,22 +109,24 @@ SATUTIL_API char *zs_substr(const char *text, const char *sub);
  * ":", 123: more records than in the first pass). */
 SATUTIL_API int readFileFormats(void);
 
-/* Position (from 0, in file order) of the first format whose number text
+/** Position (from 0, in file order) of the first format whose number text
  * equals key exactly, or whose name or extension equals it ignoring case;
  * key is stripped of white space first. -1 for a null key, a key empty after
  * stripping (neither loads the table) or a key no format has. Loads the table
- * on first use. */
+ * on first use, once even when several threads look up at the same time. */
 SATUTIL_API int32_t getInternalIndex(const char *key);
 
-/* The number of the format key names (its number text read as an integer),
+/** The number of the format key names (its number text read as an integer),
  * or -1 when key is not found. */
 SATUTIL_API int getFileFormatIndex(const char *key);
 
-/* The name (extension) of the format key names, or null when key is not
+/** @{ */
+/** The name (extension) of the format key names, or null when key is not
  * found. The text belongs to the table: do not change or free it; it stays
  * valid until the table is loaded again. */
 SATUTIL_API const char *getFileFormatName(const char *key);
 SATUTIL_API const char *getFileFormatExtension(const char *key);
+/** @} */
 
 #ifdef __cplusplus
 }
@@ -123,7 +135,7 @@ SATUTIL_API const char *getFileFormatExtension(const char *key);
 #ifdef __cplusplus
 #include <string>
 
-/* Rewrites text in place as replace_mrroots does. Throws std::bad_alloc when
+/** Rewrites text in place as replace_mrroots does. Throws std::bad_alloc when
  * memory runs out (text is then partly rewritten). */
 SATUTIL_API void replaceMRroots(std::string &text);
 #endif

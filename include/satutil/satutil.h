@@ -1,4 +1,10 @@
-/* satutil: every public header of the library. */
+/** @file
+ * satutil: every public header of the library.
+ *
+ * @par Threads
+ * Each header states the thread contract of its functions: argpar.h and
+ * clo.h are used from one thread at a time; the hash tables and the queue of
+ * containers.h one object per thread; everything else from any thread. */
 #ifndef SATUTIL_SATUTIL_H
 #define SATUTIL_SATUTIL_H
 

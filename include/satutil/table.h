@@ -1,4 +1,5 @@
-/* satutil: numeric text tables, matrix printing, number parsing and
+/** @file
+ * satutil: numeric text tables, matrix printing, number parsing and
  * interpolation.
  *
  * Table files hold one record per line, values separated by blanks:
@@ -8,6 +9,7 @@
  *     removed is blank;
  *   - every other line is a data line, the last one too when the file does
  *     not end in a line feed.
+ *
  * The column count is the number of fields of the first data line (fields
  * are separated by white space and commas); the row count is the number of
  * data lines. Doubles and floats on a line may be separated by any mix of
@@ -27,10 +29,12 @@
  * (i, j), 1-based, is at index (i-1) + (j-1)*m.
  *
  * Reading a table from C:
+ * @code{.c}
  *     int m = table_column_count(path), n = table_row_count(path), rows;
  *     double *t = table_read_r8_rows(path, m, n, &rows);  (null when m < 1 or n < 0)
  *     ...  t[i * rows + j]  ...
  *     table_free_r8(t);
+ * @endcode
  *
  * Reports go to stderr as an empty line, a heading such as
  * "FILE_ROW_COUNT - Fatal error!" and indented detail lines; the function then
@@ -38,9 +42,16 @@
  * (only r8mat_uniform_01 with a zero seed, and spline and splint on the
  * failures named below, do).
  *
- * Threading: the table functions keep no state between calls; calls on
- * different files may run at the same time. Global state: the static text
- * buffer of timestamp(). The printers share std::cout, the reports stderr.
+ * @par Threads
+ * Table reads and writes, number parsing, interpolation, the test matrices
+ * and timestamp: any thread. They keep no state between calls: calls on
+ * different files may run at the same time, and so may reads of one file
+ * that no thread writes. timestamp prints through a text buffer of the
+ * calling thread. r8mat_uniform_01 keeps its whole state in the caller's
+ * seed. Reports share stderr, so the reports of threads that fail at the
+ * same moment may interleave there. The matrix printers: one thread at a
+ * time, and not while other code prints to std::cout, whose field width
+ * they set for every number (the stream is process-wide).
  */
 #ifndef SATUTIL_TABLE_H
 #define SATUTIL_TABLE_H
@@ -51,17 +62,22 @@
 extern "C" {
 #endif
 
-/* ---- Table files, C layer (file_name must not be null) ---- */
+/* ---- Table files, C layer ---- */
 
-/* Number of fields of the first data line; -1 after a report when the file
+/** @file
+ * @par Table files from C
+ * file_name must not be null. */
+
+/** Number of fields of the first data line; -1 after a report when the file
  * cannot be opened or holds no data line. */
 SATUTIL_API int table_column_count(const char *file_name);
 
-/* Number of data lines (0 or more); -1 after a report when the file cannot
+/** Number of data lines (0 or more); -1 after a report when the file cannot
  * be opened. */
 SATUTIL_API int table_row_count(const char *file_name);
 
-/* Reads the first n data lines that parse into m values each into a new
+/** @{ */
+/** Reads the first n data lines that parse into m values each into a new
  * table of m*n elements (reader layout, index i*n + j). Elements of rows
  * that no line filled are 0. Returns null after a report when the file
  * cannot be opened, and without one when m < 1, n < 0, m*n exceeds
@@ -71,6 +87,7 @@ SATUTIL_API int table_row_count(const char *file_name);
 SATUTIL_API double *table_read_r8(const char *file_name, int m, int n);
 SATUTIL_API int *table_read_i4(const char *file_name, int m, int n);
 SATUTIL_API float *table_read_r4(const char *file_name, int m, int n);
+/** @} */
 
 /**
  * Reads a table as table_read_r8 does, laid out for the rows that lines
@@ -138,16 +155,21 @@ SATUTIL_API int table_write_r8(const char *file_name, int m, int n, const double
  */
 SATUTIL_API int table_write_i4(const char *file_name, int m, int n, const int *table);
 
-/* Release a table from table_read_* of the same type; null is ignored. */
+/** @{ */
+/** Release a table from table_read_* of the same type; null is ignored. */
 SATUTIL_API void table_free_r8(double *table);
 SATUTIL_API void table_free_i4(int *table);
 SATUTIL_API void table_free_r4(float *table);
+/** @} */
 
-/* ---- Interpolation (single precision) ----
- *
- * Tables are n abscissas in increasing order and n ordinates. */
+/* ---- Interpolation (single precision) ---- */
 
-/* Second derivatives y2[0..n-1] of the cubic spline through (x, y). An end
+/** @file
+ * @par Interpolation
+ * Single precision. Tables are n abscissas in increasing order and n
+ * ordinates. */
+
+/** Second derivatives y2[0..n-1] of the cubic spline through (x, y). An end
  * slope above 9.9e29 (pass 1.0e30) makes that end natural (second
  * derivative 0); any other value fixes the first derivative there. With
  * n == 1 y2[0] is 0; with n < 1 nothing is written. When the scratch vector
@@ -155,7 +177,7 @@ SATUTIL_API void table_free_r4(float *table);
  * failure." to stderr and ends the program with status 1. */
 SATUTIL_API void spline(const float *x, const float *y, int n, float yp1, float ypn, float *y2);
 
-/* Evaluates at x the spline that spline() prepared (y2a) and writes it to
+/** Evaluates at x the spline that spline() prepared (y2a) and writes it to
  * *y; outside the table it extrapolates along the end interval. When the
  * bracketing interval has zero length (equal abscissas, or n < 2), writes
  * "-E- nr_spline.cpp line <n>: Bad xa input to function splint()" to stderr
@@ -163,7 +185,7 @@ SATUTIL_API void spline(const float *x, const float *y, int n, float yp1, float 
 SATUTIL_API void splint(const float *xa, const float *ya, const float *y2a, int n, float x,
                         float *y);
 
-/* Linear interpolation of nq query points xq (in increasing order) into yq.
+/** Linear interpolation of nq query points xq (in increasing order) into yq.
  * The search for each point starts at the interval found for the one
  * before, so a point below its predecessor is extrapolated along that
  * interval. With n == 1 every output is ya[0]; with n < 1 every output is
@@ -171,7 +193,7 @@ SATUTIL_API void splint(const float *xa, const float *ya, const float *y2a, int 
 SATUTIL_API void lspline(const float *xa, const float *ya, int n, const float *xq, float *yq,
                          int nq);
 
-/* Linear interpolation at x, extrapolating along the first and the last
+/** Linear interpolation at x, extrapolating along the first and the last
  * interval. n == 1 gives ya[0]; n < 1 gives NaN. */
 SATUTIL_API float linterp(const float *xa, const float *ya, int n, float x);
 
@@ -182,72 +204,102 @@ SATUTIL_API float linterp(const float *xa, const float *ya, int n, float x);
 #ifdef __cplusplus
 #include <string>
 
-/* ---- Table files, standard-string layer ----
- *
- * As the C layer above; tables returned are made with new[] and released by
- * the caller with delete[] (or table_free_*). These functions do not throw
+/* ---- Table files, standard-string layer ---- */
+
+/** @file
+ * @par Table files from C++
+ * As the C layer; tables returned are made with new[] and released by the
+ * caller with delete[] (or table_free_*). These functions do not throw
  * (building their std::string arguments may, as anywhere). */
 
+/** As table_column_count. */
 SATUTIL_API int file_column_count(std::string file_name);
+/** As table_row_count. */
 SATUTIL_API int file_row_count(std::string file_name);
 
-/* m = the column count and n = the row count. When the column count is 0
+/** @{ */
+/** m = the column count and n = the row count. When the column count is 0
  * or less, reports "FILE_COLUMN_COUNT failed." and sets n to -1; when the
  * row count is 0 or less, reports "FILE_ROW_COUNT failed.". */
 SATUTIL_API void r8mat_header_read(std::string file_name, int &m, int &n);
 SATUTIL_API void i4mat_header_read(std::string file_name, int &m, int &n);
+/** @} */
 
+/** @{ */
+/** As table_read_r8, table_read_i4 and table_read_r4. */
 SATUTIL_API double *r8mat_data_read(std::string file_name, int m, int n);
 SATUTIL_API int *i4mat_data_read(std::string file_name, int m, int n);
 SATUTIL_API float *r4mat_data_read(std::string file_name, int m, int n);
+/** @} */
 
-/* The header read, then the data read with the m and n found; n is then set
+/** @{ */
+/** The header read, then the data read with the m and n found; n is then set
  * to the rows stored and the table is laid out for that n (index i*n + j),
  * so a line that was skipped leaves no row behind. */
 SATUTIL_API double *r8mat_read(std::string file_name, int &m, int &n);
 SATUTIL_API int *i4mat_read(std::string file_name, int &m, int &n);
+/** @} */
 
-/* Writes n lines of m values (writer layout, index j*m + i), each value
- * after two spaces as "%24.16g" or "%10d". Replaces the file; reports when
+/** @{ */
+/** Writes n lines of m values (writer layout, index j*m + i), each value
+ * after two spaces as `"%24.16g"` or `"%10d"`. Replaces the file; reports when
  * it cannot be opened or not be written whole, the close included ("  Could
  * not write the output file."). table_write_r8 and table_write_i4 do the same
  * and return whether it worked. */
 SATUTIL_API void r8mat_write(std::string file_name, int m, int n, const double *table);
 SATUTIL_API void i4mat_write(std::string file_name, int m, int n, const int *table);
+/** @} */
 
-/* ---- Matrix printing on std::cout (column-major m by n matrices) ----
- *
- * A title that is not empty or all blank is printed first after an empty
- * line. Integers are printed in blocks of 10 columns, doubles in blocks of
- * 5, each double in the stream's current floating-point format. The row
- * range is clamped to 1..m and the column range to 1..n. */
+/* ---- Matrix printing on std::cout (column-major m by n matrices) ---- */
 
+/** @file
+ * @par Matrix printing
+ * The printers write column-major m by n matrices to std::cout. A title
+ * that is not empty or all blank is printed first after an empty line.
+ * Integers are printed in blocks of 10 columns, doubles in blocks of 5, each
+ * double in the stream's current floating-point format. The row range is
+ * clamped to 1..m and the column range to 1..n. */
+
+/** @{ */
+/** Prints the whole matrix a, columns across and rows down. */
 SATUTIL_API void i4mat_print(int m, int n, const int *a, std::string title);
+SATUTIL_API void r8mat_print(int m, int n, const double *a, std::string title);
+/** @} */
+/** @{ */
+/** Prints rows ilo..ihi and columns jlo..jhi of a, columns across and rows
+ * down. */
 SATUTIL_API void i4mat_print_some(int m, int n, const int *a, int ilo, int jlo, int ihi, int jhi,
                                   std::string title);
-SATUTIL_API void r8mat_print(int m, int n, const double *a, std::string title);
 SATUTIL_API void r8mat_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi,
                                   std::string title);
-/* Rows across, columns down. */
+/** @} */
+/** @{ */
+/** As r8mat_print and r8mat_print_some, with rows across, columns down. */
 SATUTIL_API void r8mat_transpose_print(int m, int n, const double *a, std::string title);
 SATUTIL_API void r8mat_transpose_print_some(int m, int n, const double *a, int ilo, int jlo,
                                             int ihi, int jhi, std::string title);
+/** @} */
 
-/* ---- Test matrices (new[]; the caller releases them with delete[]) ----
- *
- * All return null for a negative size or an element count above INT_MAX. */
+/* ---- Test matrices ---- */
 
-/* Entry (i, j) = fac*i + j, fac = 10^(i4_log_10(n) + 1); the integer form
+/** @file
+ * @par Test matrices
+ * Made with new[]; the caller releases them with delete[]. All return null
+ * for a negative size or an element count above INT_MAX. */
+
+/** @{ */
+/** Entry (i, j) = fac*i + j, fac = 10^(i4_log_10(n) + 1); the integer form
  * saturates at INT_MAX. */
 SATUTIL_API int *i4mat_indicator(int m, int n);
 SATUTIL_API double *r8mat_indicator(int m, int n);
+/** @} */
 
-/* The m by n matrix inside a border of zeros, (m+2) by (n+2). */
+/** The m by n matrix inside a border of zeros, (m+2) by (n+2). */
 SATUTIL_API int *i4mat_border_add(int m, int n, const int *table);
-/* The (m-2) by (n-2) interior; null when m <= 2 or n <= 2. */
+/** The (m-2) by (n-2) interior; null when m <= 2 or n <= 2. */
 SATUTIL_API int *i4mat_border_cut(int m, int n, const int *table);
 
-/* m*n uniform deviates in (0, 1), column by column, from the minimal
+/** m*n uniform deviates in (0, 1), column by column, from the minimal
  * standard generator (multiplier 16807, modulus 2^31 - 1); *seed is
  * updated after each column. A zero seed reports "R8MAT_UNIFORM_01 - Fatal
  * error!" and ends the program with status 1. */
@@ -255,45 +307,47 @@ SATUTIL_API double *r8mat_uniform_01(int m, int n, int *seed);
 
 /* ---- Texts and numbers ---- */
 
-/* Length of s without its trailing spaces (code 32 only). */
+/** Length of s without its trailing spaces (code 32 only). */
 SATUTIL_API int s_len_trim(std::string s);
-/* Number of words; white space (the six C-locale characters) and commas
+/** Number of words; white space (the six C-locale characters) and commas
  * separate them. */
 SATUTIL_API int s_word_count(std::string s);
 
-/* Reads an integer: blanks, an optional sign, blanks, digits. last receives
+/** Reads an integer: blanks, an optional sign, blanks, digits. last receives
  * the number of characters consumed; on error (no digit) error is true, the
  * result is 0 and last is unchanged. Values beyond 32 bits saturate at
  * INT_MAX or INT_MIN. */
 SATUTIL_API int s_to_i4(std::string s, int &last, bool &error);
-/* n integers separated by spaces into ivec; true on error (the failing
+/** n integers separated by spaces into ivec; true on error (the failing
  * value is stored as 0). */
 SATUTIL_API bool s_to_i4vec(std::string s, int n, int *ivec);
 
-/* Reads a real: sign, digits, decimal point, digits, exponent letter (e, E,
+/** Reads a real: sign, digits, decimal point, digits, exponent letter (e, E,
  * d or D), sign, digits and even an exponent with a decimal point, with
  * blanks allowed after the sign and after the number. A comma or semicolon
  * ends the number and is consumed. lchar receives the number of
  * characters used; error is true (result 0) when no digit or exponent
  * digits were found. "-1.25E+2" gives -125, "1.5D-1" 0.15, "3,4" 3. */
 SATUTIL_API double s_to_r8(std::string s, int &lchar, bool &error);
-/* n reals separated by blanks, tabs, commas or semicolons into rvec; true
+/** n reals separated by blanks, tabs, commas or semicolons into rvec; true
  * on error (the failing value is stored as 0). */
 SATUTIL_API bool s_to_r8vec(std::string s, int n, double *rvec);
 
-/* ASCII upper case of c. */
+/** ASCII upper case of c. */
 SATUTIL_API char ch_cap(char c);
-/* Case-insensitive equality of two characters. */
+/** Case-insensitive equality of two characters. */
 SATUTIL_API bool ch_eqi(char c1, char c2);
-/* '0'..'9' give 0..9, a space 0, anything else -1. */
+/** '0'..'9' give 0..9, a space 0, anything else -1. */
 SATUTIL_API int ch_to_digit(char c);
-/* Integer part of log10(|i|); 0 for 0; 9 for INT_MIN. */
+/** Integer part of log10(|i|); 0 for 0; 9 for INT_MIN. */
 SATUTIL_API int i4_log_10(int i);
+/** The larger of i1 and i2. */
 SATUTIL_API int i4_max(int i1, int i2);
+/** The smaller of i1 and i2. */
 SATUTIL_API int i4_min(int i1, int i2);
 
-/* Prints the local time as "%d %B %Y %I:%M:%S %p" and a line feed on
- * stdout, through a static buffer (not thread-safe). */
+/** Prints the local time as `"%d %B %Y %I:%M:%S %p"` and a line feed on
+ * stdout, through a text buffer of the calling thread. */
 SATUTIL_API void timestamp(void);
 
 #endif /* __cplusplus */
