@@ -1,0 +1,15 @@
+# Builds the API reference: doxygen, then the enumerator check. Run as
+#   cmake -DDOXYGEN=... -DPYTHON=... -DSOURCE_DIR=... -DOUTPUT=... -P docs_build.cmake
+# by the docs target and by the docs test, so both judge the same run.
+# Fails on the first warning of either.
+file(REMOVE_RECURSE ${OUTPUT}/html ${OUTPUT}/xml)
+execute_process(COMMAND ${DOXYGEN} ${OUTPUT}/Doxyfile
+  WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "docs: doxygen failed or warned (see above)")
+endif()
+execute_process(COMMAND ${PYTHON} ${SOURCE_DIR}/cmake/docs_enumerators.py ${OUTPUT}/xml
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "docs: undocumented enumerators (see above)")
+endif()
