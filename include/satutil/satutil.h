@@ -4,7 +4,9 @@
  * @par Threads
  * Each header states the thread contract of its functions: argpar.h and
  * clo.h are used from one thread at a time; the hash tables and the queue of
- * containers.h one object per thread; everything else from any thread. */
+ * containers.h one object per thread; everything else from any thread, but
+ * for what table.h and paths.h name (the matrix printers share std::cout;
+ * the path helpers read the environment and the working directory). */
 #ifndef SATUTIL_SATUTIL_H
 #define SATUTIL_SATUTIL_H
 
