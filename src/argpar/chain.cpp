@@ -9,8 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "argpar_common.hpp"
 #include "chain.hpp"
-#include "help_walk.hpp"
 #include "params.hpp"
 
 FILE *argpar_ostream = nullptr;
@@ -26,7 +26,7 @@ static_assert(std::is_standard_layout_v<argpar_child> &&
 static_assert(std::is_standard_layout_v<argpar_state> &&
               std::is_trivially_copyable_v<argpar_state>);
 
-namespace satutil_argpar {
+namespace satutil::argpar::detail {
 
 namespace {
 
@@ -192,9 +192,9 @@ int chain_build(parse &p, argpar *root, int argc, char **argv, int flags, void *
   p = parse{};
   if (size.groups > size_t(INT32_MAX) ||
       size.slots > (SIZE_MAX - size.groups * sizeof(group)) / sizeof(void *))
-    return 12;
+    return ARGPAR_ERR_NOMEM;
   void *block = std::calloc(1, size.groups * sizeof(group) + size.slots * sizeof(void *));
-  if (block == nullptr) return 12;
+  if (block == nullptr) return ARGPAR_ERR_NOMEM;
   p.groups = static_cast<group *>(block);
   p.count = int(size.groups);
   chain_fill fill{p.groups, reinterpret_cast<void **>(p.groups + size.groups)};
@@ -263,4 +263,4 @@ int chain_close(parse &p, int err, int *end_index) noexcept {
   return err;
 }
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
-namespace satutil_argpar {
+#include "argpar_common.hpp"
+
+namespace satutil::argpar::detail {
 
 // One record of the chain.
 struct group {
@@ -30,7 +32,7 @@ struct parse {
   int argc;        // bound of the items: the vector as the caller gave it
 };
 
-// Builds the chain for root and clears the state; 0 or 12.
+// Builds the chain for root and clears the state; 0 or ARGPAR_ERR_NOMEM.
 int chain_build(parse &p, argpar *root, int argc, char **argv, int flags, void *input) noexcept;
 
 // Sends ARGPAR_KEY_INIT; on an error the chain is freed and the error
@@ -57,4 +59,4 @@ const char *running_entry() noexcept;
 // The built-in help and version records, which argpar_clean leaves alone.
 bool is_builtin(const argpar *rec) noexcept;
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "argpar_common.hpp"
 #include "chain.hpp"
-#include "help_walk.hpp"
 
-namespace satutil_argpar {
+namespace satutil::argpar::detail {
 
 namespace {
 
@@ -158,17 +158,17 @@ char **take_slot(argpar *root) noexcept {
 }
 
 // Reads the whole regular file at path into a new buffer held by root.
-// 0, -3 (cannot be opened or read whole) or 12.
+// 0, ARGPAR_ERR_PARFILE (cannot be opened or read whole) or ARGPAR_ERR_NOMEM.
 int load_file(argpar *root, const char *path, char **text, size_t *size) noexcept {
   FILE *f = std::fopen(path, "rb");
-  if (f == nullptr) return -3;
+  if (f == nullptr) return ARGPAR_ERR_PARFILE;
   struct stat info;
   long length = -1;
   if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && std::fseek(f, 0, SEEK_END) == 0)
     length = std::ftell(f);
   if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
-    return -3;
+    return ARGPAR_ERR_PARFILE;
   }
   const auto n = static_cast<unsigned long>(length);
   char **slot = n < SIZE_MAX ? take_slot(root) : nullptr;
@@ -176,14 +176,14 @@ int load_file(argpar *root, const char *path, char **text, size_t *size) noexcep
   if (buffer == nullptr) {
     if (slot != nullptr) --root->num_buffers;
     std::fclose(f);
-    return 12;
+    return ARGPAR_ERR_NOMEM;
   }
   *slot = buffer;
   const size_t got = std::fread(buffer, 1, size_t(n), f);
   buffer[got] = '\0';
   const bool whole = got == size_t(n) && std::fgetc(f) == EOF && std::feof(f);
   std::fclose(f);
-  if (!whole) return -3;
+  if (!whole) return ARGPAR_ERR_PARFILE;
   *text = buffer;
   *size = size_t(n);
   return 0;
@@ -192,7 +192,7 @@ int load_file(argpar *root, const char *path, char **text, size_t *size) noexcep
 // Strips white space and both kinds of quotes from the ends of [*begin, end)
 // and terminates the result.
 char *trim_entry(char *begin, char *end) noexcept {
-  auto strip = [](char c) { return is_ws(c) || c == '"' || c == '\''; };
+  auto strip = [](char c) { return is_c_space(c) || c == '"' || c == '\''; };
   while (begin < end && strip(*begin)) ++begin;
   while (end > begin && strip(end[-1])) --end;
   *end = '\0';
@@ -214,7 +214,7 @@ struct parfile_scope {
   }
 };
 
-int read_file(parse &p, const char *path, const char *base_dir);
+int read_file(parse &p, const char *path, const char *base_dir) noexcept;
 
 int take_entry(parse &p, char *name, char *value, const char *path) noexcept {
   if (name[0] == '\0' || name[0] == '#') return 0;
@@ -225,7 +225,7 @@ int take_entry(parse &p, char *name, char *value, const char *path) noexcept {
     if (slash == path) return read_file(p, value, "/");
     const size_t n = size_t(slash - path);
     char *dir = strndup(path, n);
-    if (dir == nullptr) return 12;
+    if (dir == nullptr) return ARGPAR_ERR_NOMEM;
     const int rc = read_file(p, value, dir);
     std::free(dir);
     return rc;
@@ -234,15 +234,15 @@ int take_entry(parse &p, char *name, char *value, const char *path) noexcept {
   return rc == ARGPAR_ERR_UNKNOWN ? unknown_option(name) : rc;
 }
 
-int read_file(parse &p, const char *path, const char *base_dir) {
+int read_file(parse &p, const char *path, const char *base_dir) noexcept {
   argpar *root = p.groups[0].argpar;
-  if (root->buffers != nullptr && root->num_buffers >= kMaxBuffers) return -4;
+  if (root->buffers != nullptr && root->num_buffers >= kMaxBuffers) return ARGPAR_ERR_PARFILE_LIMIT;
   parfile_scope scope{p.state, p.state.parfile};
   const char *full = path;
   if (base_dir != nullptr && path[0] != '/') {
     const size_t a = std::strlen(base_dir), b = std::strlen(path);
     scope.owned = static_cast<char *>(std::malloc(a + b + 2));
-    if (scope.owned == nullptr) return 12;
+    if (scope.owned == nullptr) return ARGPAR_ERR_NOMEM;
     std::memcpy(scope.owned, base_dir, a);
     scope.owned[a] = '/';
     std::memcpy(scope.owned + a + 1, path, b + 1);
@@ -274,7 +274,7 @@ int read_file(parse &p, const char *path, const char *base_dir) {
       // A comment line ends at its line end, so that it cannot swallow the
       // name of the entry on the next line.
       char *first = cur;
-      while (first < end && is_ws(*first)) ++first;
+      while (first < end && is_c_space(*first)) ++first;
       if (first < end && *first == '#') {
         char *nl = find(first, end, '\n');
         cur = nl != nullptr ? nl + 1 : end;
@@ -291,14 +291,6 @@ int read_file(parse &p, const char *path, const char *base_dir) {
     if (int rc = take_entry(p, name, value, full)) return rc;
   }
   return 0;
-}
-
-int read_file_safe(parse &p, const char *path, const char *base_dir) noexcept {
-  try {
-    return read_file(p, path, base_dir);
-  } catch (...) {
-    return 12;
-  }
 }
 
 int parse_items(parse &p) noexcept {
@@ -318,9 +310,9 @@ int parse_items(parse &p) noexcept {
     } else if (char *eq = std::strchr(item, '=')) {
       *eq = '\0';
       char *name = item;
-      while (is_ws(*name)) ++name;
+      while (is_c_space(*name)) ++name;
       if (std::strcmp(name, kParfile) == 0) {
-        rc = (flags & ARGPAR_SKIP_PARFILE) != 0 ? 0 : read_file_safe(p, eq + 1, nullptr);
+        rc = (flags & ARGPAR_SKIP_PARFILE) != 0 ? 0 : read_file(p, eq + 1, nullptr);
       } else {
         option = name;
         rc = deliver_option(p, name, eq + 1);
@@ -359,9 +351,18 @@ class EntryScope {
 
 const char *running_entry() noexcept { return entry; }
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail
 
-using satutil_argpar::parse;
+using satutil::argpar::detail::chain_build;
+using satutil::argpar::detail::chain_close;
+using satutil::argpar::detail::chain_open;
+using satutil::argpar::detail::EntryScope;
+using satutil::argpar::detail::is_builtin;
+using satutil::argpar::detail::kMaxBuffers;
+using satutil::argpar::detail::out_stream;
+using satutil::argpar::detail::parse;
+using satutil::argpar::detail::parse_items;
+using satutil::argpar::detail::read_file;
 
 extern "C" int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags,
                                  int *end_index, void *input) {
@@ -372,39 +373,38 @@ extern "C" int argpar_parse_args(argpar *root, int argc, char **argv, unsigned f
       const char *slash = std::strrchr(argv[0], '/');
       name = slash != nullptr ? slash + 1 : argv[0];
     }
-    argpar_help(root, satutil_argpar::out_stream(), flags, name);
+    argpar_help(root, out_stream(), flags, name);
     return ARGPAR_ERR_USAGE;
   }
   // Nothing to parse at all: the closing step sees a complete command line.
   if (argv == nullptr || argc < 1) argc = 0;
   if (root->buffers == nullptr) root->num_buffers = 0;
-  satutil_argpar::EntryScope scope("argpar_parse_args");
+  EntryScope scope("argpar_parse_args");
   parse p;
-  if (int rc = satutil_argpar::chain_build(p, root, argc, argv, iflags, input)) return rc;
-  if (int rc = satutil_argpar::chain_open(p)) return rc;
+  if (int rc = chain_build(p, root, argc, argv, iflags, input)) return rc;
+  if (int rc = chain_open(p)) return rc;
   int rc = 0;
   if (argc > 0) {
     p.state.next = 1;
-    if (argc >= 2) rc = satutil_argpar::parse_items(p);
+    if (argc >= 2) rc = parse_items(p);
   }
-  return satutil_argpar::chain_close(p, rc, end_index);
+  return chain_close(p, rc, end_index);
 }
 
 extern "C" int argpar_parse_file(argpar *root, const char *path, int flags, void *input) {
   if (root->buffers == nullptr) root->num_buffers = 0;
-  satutil_argpar::EntryScope scope("argpar_parse_file");
+  EntryScope scope("argpar_parse_file");
   parse p;
-  if (int rc = satutil_argpar::chain_build(p, root, 0, nullptr, flags, input)) return rc;
-  if (int rc = satutil_argpar::chain_open(p)) return rc;
-  const int rc = satutil_argpar::read_file_safe(p, path, nullptr);
-  return satutil_argpar::chain_close(p, rc, nullptr);
+  if (int rc = chain_build(p, root, 0, nullptr, flags, input)) return rc;
+  if (int rc = chain_open(p)) return rc;
+  const int rc = read_file(p, path, nullptr);
+  return chain_close(p, rc, nullptr);
 }
 
 extern "C" int argpar_clean(argpar *root) {
-  if (root == nullptr || satutil_argpar::is_builtin(root)) return 0;
+  if (root == nullptr || is_builtin(root)) return 0;
   if (root->buffers != nullptr) {
-    for (int i = 0; i < root->num_buffers && i < satutil_argpar::kMaxBuffers; ++i)
-      std::free(root->buffers[i]);
+    for (int i = 0; i < root->num_buffers && i < kMaxBuffers; ++i) std::free(root->buffers[i]);
     std::free(root->buffers);
     root->buffers = nullptr;
   }

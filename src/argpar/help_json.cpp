@@ -10,7 +10,7 @@
 
 #include "help_walk.hpp"
 
-namespace satutil_argpar {
+namespace satutil::argpar::detail {
 
 namespace {
 
@@ -172,19 +172,19 @@ int print_usage_json(const argpar *root) noexcept {
 
 }  // namespace
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail
 
 extern "C" int argpar_usage_json(const argpar_state *state) {
-  return satutil_argpar::print_usage_json(state->root);
+  return satutil::argpar::detail::print_usage_json(state->root);
 }
 
 extern "C" int argpar_usage_default_json(const argpar *root) {
-  return satutil_argpar::print_usage_json(root);
+  return satutil::argpar::detail::print_usage_json(root);
 }
 
 extern "C" int argpar_help_json(const argpar *root, FILE *stream, int flags, const char *name) {
   (void)flags;
   argpar_ostream = stream;
   if (name != nullptr) argpar_program_name = name;
-  return satutil_argpar::print_usage_json(root);
+  return satutil::argpar::detail::print_usage_json(root);
 }

@@ -10,7 +10,7 @@
 #include "help_text.hpp"
 #include "help_walk.hpp"
 
-namespace satutil_argpar {
+namespace satutil::argpar::detail {
 
 namespace {
 
@@ -46,9 +46,9 @@ line_break break_line(const char *p, size_t avail, long room) noexcept {
     const char *at = static_cast<const char *>(nl);
     return {size_t(at - p), at + 1, true};
   }
-  if (avail > lim && is_ws(p[lim])) return {lim, p + lim, false};
+  if (avail > lim && is_c_space(p[lim])) return {lim, p + lim, false};
   for (size_t i = lim - 1; i > 0; --i)
-    if (is_ws(p[i])) return {i, p + i, false};
+    if (is_c_space(p[i])) return {i, p + i, false};
   return {r, p + r, false};
 }
 
@@ -73,7 +73,7 @@ void wrap_text(FILE *f, const char *text, size_t length, int *col, int indent) n
     std::fputc('\n', f);
     if (lb.blank) std::fputc('\n', f);
     p = lb.rest;
-    while (p < end && is_ws(*p)) ++p;
+    while (p < end && is_c_space(*p)) ++p;
     if (p == end) {
       column = 0;
       break;
@@ -100,7 +100,7 @@ int print_text(FILE *f, const argpar *rec, const char *text, int *col, int inden
   if (key == ARGPAR_HELP_ARGS_DOC) {
     // The blank before the arguments belongs to the text: it is wrapped with it.
     char *spaced = static_cast<char *>(std::malloc(length + 2));
-    if (spaced == nullptr) return 12;
+    if (spaced == nullptr) return ARGPAR_ERR_NOMEM;
     spaced[0] = ' ';
     std::memcpy(spaced + 1, piece.text, length + 1);
     wrap_text(f, spaced, length + 1, col, indent);
@@ -313,19 +313,19 @@ int print_usage(const argpar *root) noexcept {
   }
 }
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail
 
 extern "C" int argpar_usage(const argpar_state *state) {
-  return satutil_argpar::print_usage(state->root);
+  return satutil::argpar::detail::print_usage(state->root);
 }
 
 extern "C" int argpar_usage_default(const argpar *root) {
-  return satutil_argpar::print_usage(root);
+  return satutil::argpar::detail::print_usage(root);
 }
 
 extern "C" int argpar_help(const argpar *root, FILE *stream, unsigned flags, const char *name) {
   (void)flags;
   argpar_ostream = stream;
   if (name != nullptr) argpar_program_name = name;
-  return satutil_argpar::print_usage(root);
+  return satutil::argpar::detail::print_usage(root);
 }

@@ -10,27 +10,15 @@
 #include <cstdlib>
 #include <vector>
 
-namespace satutil_argpar {
+#include "argpar_common.hpp"
 
-inline FILE *out_stream() noexcept { return argpar_ostream != nullptr ? argpar_ostream : stderr; }
+namespace satutil::argpar::detail {
 
-// The white space of help texts and parameter files: the C locale's six.
-inline bool is_ws(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-inline bool row_is_end(const argpar_option &row) noexcept {
-  return row.name == nullptr && row.doc == nullptr;
-}
 inline bool row_is_header(const argpar_option &row) noexcept {
   return row.name == nullptr && (row.flags & ARGPAR_OPT_DOC) == 0;
 }
 inline bool row_is_paragraph(const argpar_option &row) noexcept {
   return row.name == nullptr && (row.flags & ARGPAR_OPT_DOC) != 0;
-}
-
-inline bool has_children(const argpar *rec) noexcept {
-  return rec->children != nullptr && rec->children[0].argpar != nullptr;
 }
 
 // Group counter after a row: an explicit group sets it, a header row without
@@ -174,4 +162,4 @@ inline const char *vertical_tab(const char *doc) noexcept {
   return nullptr;
 }
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail

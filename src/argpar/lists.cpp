@@ -11,9 +11,12 @@
 #include <cstring>
 #include <limits>
 
-#include "help_walk.hpp"
+#include "argpar_common.hpp"
 
 namespace {
+
+using satutil::argpar::detail::is_c_space;
+using satutil::argpar::detail::out_stream;
 
 char **split(char *text, const char *delims) noexcept {
   size_t slots = 8;
@@ -31,7 +34,7 @@ char **split(char *text, const char *delims) noexcept {
                          ? std::realloc(tokens, grown * sizeof(char *))
                          : nullptr;
         if (more == nullptr) {
-          std::fprintf(satutil_argpar::out_stream(), "Failed to reallocate array of size %lu\n",
+          std::fprintf(out_stream(), "Failed to reallocate array of size %lu\n",
                        static_cast<unsigned long>(grown));
           std::free(tokens);
           return nullptr;
@@ -53,9 +56,9 @@ char **split(char *text, const char *delims) noexcept {
 void trim_tokens(char **tokens) noexcept {
   for (char **t = tokens; *t != nullptr; ++t) {
     char *s = *t;
-    while (satutil_argpar::is_ws(*s)) ++s;
+    while (is_c_space(*s)) ++s;
     char *end = s + std::strlen(s);
-    while (end > s && satutil_argpar::is_ws(end[-1])) --end;
+    while (end > s && is_c_space(end[-1])) --end;
     *end = '\0';
     *t = s;
   }

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "argpar_common.hpp"
 #include "chain.hpp"
-#include "help_walk.hpp"
 #include "params.hpp"
 
-namespace satutil_argpar {
+namespace satutil::argpar::detail {
 
 namespace {
 
@@ -70,7 +70,7 @@ int params_parser(int key, char *arg, argpar_state *state) {
       all_known_params_location = shash_create();
       if (all_known_params == nullptr || all_known_params_location == nullptr) {
         drop_tables();
-        return 12;
+        return ARGPAR_ERR_NOMEM;
       }
       return 0;
     case ARGPAR_KEY_PARAM:
@@ -102,4 +102,4 @@ argpar *params_record() noexcept { return &argpar_params_argpar; }
 
 void *listing_failed_mark() noexcept { return &failed_mark; }
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail

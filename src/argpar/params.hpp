@@ -3,7 +3,9 @@
 
 #include <satutil/argpar.h>
 
-namespace satutil_argpar {
+#include "argpar_common.hpp"
+
+namespace satutil::argpar::detail {
 
 // The listing parser's record.
 argpar *params_record() noexcept;
@@ -13,4 +15,4 @@ argpar *params_record() noexcept;
 // instead of ending the process with a success status.
 void *listing_failed_mark() noexcept;
 
-}  // namespace satutil_argpar
+}  // namespace satutil::argpar::detail

@@ -48,8 +48,8 @@ TEST(ArgparWrap, Cases) {
   for (const auto &c : cases) {
     FILE *f = tmpfile();
     int col = c.col;
-    satutil_argpar::wrap_text(f, c.text.data(), c.text.size(), c.col < 0 ? nullptr : &col,
-                              c.indent);
+    satutil::argpar::detail::wrap_text(f, c.text.data(), c.text.size(), c.col < 0 ? nullptr : &col,
+                                       c.indent);
     EXPECT_EQ(stream_text(f), c.out) << c.what;
     if (c.col >= 0) {
       EXPECT_EQ(col, c.col_after) << c.what;

@@ -141,6 +141,9 @@ TEST_F(ArgparParfile, NestedFilesAreRelativeToTheIncludingFile) {
                 abs + "\nb=2 @d/main.par\nc=cmd\n");
 }
 
+// Programs written against the numbers compare -3, -4 and 12 themselves.
+static_assert(ARGPAR_ERR_PARFILE == -3 && ARGPAR_ERR_PARFILE_LIMIT == -4 && ARGPAR_ERR_NOMEM == 12);
+
 TEST_F(ArgparParfile, FileErrors) {
   const std::string self = scratch.file("self.par");
   satutil_test::write_file(self, "a=1\nparfile=self.par\n");
@@ -148,24 +151,27 @@ TEST_F(ArgparParfile, FileErrors) {
   char prog[] = "prog";
   char *argv[] = {prog, item.data(), nullptr};
   g_items.clear();
-  EXPECT_EQ(argpar_parse_args(&rec, 2, argv, ARGPAR_NO_HELP, nullptr, nullptr), -4);
+  EXPECT_EQ(argpar_parse_args(&rec, 2, argv, ARGPAR_NO_HELP, nullptr, nullptr),
+            ARGPAR_ERR_PARFILE_LIMIT);
   EXPECT_EQ(rec.num_buffers, 64);
   EXPECT_EQ(g_items.size(), 64u + 2u);  // 64 deliveries of a, then ERROR and FINI
   EXPECT_EQ(g_items[64], "notice -6");
   // The root holds 64 buffers already: the next parse reads no file at all.
-  EXPECT_EQ(argpar_parse_file(&rec, self.c_str(), ARGPAR_NO_HELP, nullptr), -4);
+  EXPECT_EQ(argpar_parse_file(&rec, self.c_str(), ARGPAR_NO_HELP, nullptr),
+            ARGPAR_ERR_PARFILE_LIMIT);
   argpar_clean(&rec);
 
   EXPECT_EQ(argpar_parse_file(&rec, scratch.file("missing.par").c_str(), ARGPAR_NO_HELP, nullptr),
-            -3);
+            ARGPAR_ERR_PARFILE);
   EXPECT_EQ(argpar_parse_file(&rec, scratch.path().c_str(), ARGPAR_NO_HELP, nullptr),
-            -3);  // a directory
+            ARGPAR_ERR_PARFILE);  // a directory
   EXPECT_EQ(argpar_parse_file(&rec, "/dev/null", ARGPAR_NO_HELP, nullptr),
-            -3);  // not a regular file
+            ARGPAR_ERR_PARFILE);  // not a regular file
   std::string missing = "parfile=" + scratch.file("missing.par");
   char *argv2[] = {prog, missing.data(), nullptr};
   g_items.clear();
-  EXPECT_EQ(argpar_parse_args(&rec, 2, argv2, ARGPAR_NO_HELP, nullptr, nullptr), -3);
+  EXPECT_EQ(argpar_parse_args(&rec, 2, argv2, ARGPAR_NO_HELP, nullptr, nullptr),
+            ARGPAR_ERR_PARFILE);
   EXPECT_EQ(g_items, (std::vector<std::string>{"notice -6", "notice -4"}));
 }
 
