@@ -3,9 +3,9 @@
 
 #include "arrays/allocate_nd.hpp"
 
-using satutil_arrays::allocate_nd;
-using satutil_arrays::release_nd;
-using satutil_arrays::release_rows;
+using satutil::arrays::detail::allocate_nd;
+using satutil::arrays::detail::release_nd;
+using satutil::arrays::detail::release_rows;
 
 extern "C" char **allocate2d_char(size_t s1, size_t s2) {
   return allocate_nd<char>({s1, s2}, SATUTIL_ARRAYS_SITE);

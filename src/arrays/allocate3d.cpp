@@ -3,8 +3,8 @@
 
 #include "arrays/allocate_nd.hpp"
 
-using satutil_arrays::allocate_nd;
-using satutil_arrays::release_nd;
+using satutil::arrays::detail::allocate_nd;
+using satutil::arrays::detail::release_nd;
 
 extern "C" short ***allocate3d_short(size_t s1, size_t s2, size_t s3) {
   return allocate_nd<short>({s1, s2, s3}, SATUTIL_ARRAYS_SITE);

@@ -3,8 +3,8 @@
 
 #include "arrays/allocate_nd.hpp"
 
-using satutil_arrays::allocate_nd;
-using satutil_arrays::release_nd;
+using satutil::arrays::detail::allocate_nd;
+using satutil::arrays::detail::release_nd;
 
 extern "C" float *****allocate5d_float(size_t s1, size_t s2, size_t s3, size_t s4, size_t s5) {
   return allocate_nd<float>({s1, s2, s3, s4, s5}, SATUTIL_ARRAYS_SITE);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace satutil_arrays {
+namespace satutil::arrays::detail {
 
 // nd_pointer<float, 3>::type is float***.
 template <class T, std::size_t D>
@@ -131,7 +131,7 @@ void release_rows(T **a, std::size_t rows) noexcept {
   std::free(a);
 }
 
-}  // namespace satutil_arrays
+}  // namespace satutil::arrays::detail
 
 // The base name of this unit and the line of the request, for the message.
 #define SATUTIL_ARRAYS_SITE __FILE_NAME__, __LINE__

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "arrays/allocate_nd.hpp"
+#include "block_log.hpp"
 #include "support.hpp"
 
 using satutil_test::run_captured;
@@ -92,28 +94,75 @@ TEST(Allocate5d, SingleElement) {
   free5d_float(a);
 }
 
-// Zero sizes give the system allocator's zero-byte block; the tables stay
-// walkable, so the free functions read nothing out of bounds (the sanitizer
-// build checks that).
+// Zero sizes give the system allocator's zero-byte block for the elements;
+// every pointer table keeps one entry, so the free functions can follow entry
+// 0 down and release exactly the blocks that were obtained.
 TEST(AllocateNd, ZeroSizesAreReleasedCleanly) {
-  float ***a = allocate3d_float(0, 3, 4);
-  float ***b = allocate3d_float(2, 0, 4);
-  float ***c = allocate3d_float(2, 3, 0);
-  char **d = allocate2d_char(0, 0);
-  float *****e = allocate5d_float(3, 0, 2, 0, 1);
-  free3d_float(a);
-  free3d_float(b);
-  free3d_float(c);
-  free2d_char(d);
-  free5d_float(e);
+  constexpr size_t P = sizeof(void *);
+  struct Case {
+    const char *what;
+    std::function<void *()> allocate;
+    std::function<void(void *)> release;
+    std::vector<size_t> requests;  // byte counts, in the order of the requests
+    size_t outer;                  // the request whose block the caller gets
+  } cases[] = {
+      {"3d 0x3x4",
+       [] { return allocate3d_float(0, 3, 4); },
+       [](void *a) { free3d_float(static_cast<float ***>(a)); },
+       {0, P, P},
+       2},
+      {"3d 2x0x4",
+       [] { return allocate3d_float(2, 0, 4); },
+       [](void *a) { free3d_float(static_cast<float ***>(a)); },
+       {0, P, 2 * P},
+       2},
+      {"3d 2x3x0",
+       [] { return allocate3d_float(2, 3, 0); },
+       [](void *a) { free3d_float(static_cast<float ***>(a)); },
+       {0, 6 * P, 2 * P},
+       2},
+      // 2-D: the row table is requested first.
+      {"2d 0x0",
+       [] { return allocate2d_char(0, 0); },
+       [](void *a) { free2d_char(static_cast<char **>(a)); },
+       {P, 0},
+       0},
+      {"5d 3x0x2x0x1",
+       [] { return allocate5d_float(3, 0, 2, 0, 1); },
+       [](void *a) { free5d_float(static_cast<float *****>(a)); },
+       {0, P, P, P, 3 * P},
+       4},
+  };
+  for (const auto &c : cases) {
+    satutil_test::BlockLog log;
+    void *a = c.allocate();
+    EXPECT_EQ(log.requested(), c.requests) << c.what;
+    const std::vector<void *> obtained = log.obtained();
+    ASSERT_EQ(obtained.size(), c.requests.size()) << c.what;
+    EXPECT_EQ(a, obtained[c.outer]) << c.what;
+    ASSERT_NE(a, nullptr) << c.what;  // the system allocator gives zero-byte blocks here
+    c.release(a);
+    std::vector<void *> released = log.released(), expected = obtained;
+    std::sort(released.begin(), released.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(released, expected) << c.what;
+  }
 }
 
+// The rows and then the row table, each once; a null table releases nothing.
 TEST(Free2dAll, ReleasesRowsObtainedOneByOne) {
   auto **rows = static_cast<float **>(std::malloc(3 * sizeof(float *)));
   ASSERT_NE(rows, nullptr);
   for (int r = 0; r < 3; ++r) rows[r] = static_cast<float *>(std::malloc((r + 1) * sizeof(float)));
-  free2d_all_float(rows, 3);  // the leak checker sees anything left behind
+  const std::vector<void *> expected = {rows[0], rows[1], rows[2], rows};
+  {
+    satutil_test::BlockLog log;
+    free2d_all_float(rows, 3);
+    EXPECT_EQ(log.released(), expected);
+  }
+  satutil_test::BlockLog log;
   free2d_all_double(nullptr, 0);
+  EXPECT_EQ(log.released(), std::vector<void *>{});
 }
 
 // Requests whose byte count does not fit in size_t are refused with the
@@ -190,7 +239,7 @@ std::string fail_each_request(const size_t (&dims)[D]) {
   for (int k = 0; k < static_cast<int>(D); ++k) {
     auto r = run_captured([&] {
       FailingAllocator::reset(k);
-      auto a = satutil_arrays::allocate_nd<T, FailingAllocator>(dims, "unit.cpp", 7);
+      auto a = satutil::arrays::detail::allocate_nd<T, FailingAllocator>(dims, "unit.cpp", 7);
       if (a != nullptr || FailingAllocator::live != 0 || FailingAllocator::requests != k + 1)
         std::exit(3);
     });
@@ -198,9 +247,9 @@ std::string fail_each_request(const size_t (&dims)[D]) {
     log += r.err;
   }
   FailingAllocator::reset(-1);
-  auto a = satutil_arrays::allocate_nd<T, FailingAllocator>(dims, "unit.cpp", 7);
+  auto a = satutil::arrays::detail::allocate_nd<T, FailingAllocator>(dims, "unit.cpp", 7);
   EXPECT_NE(a, nullptr);
-  satutil_arrays::release_nd<D, FailingAllocator>(a);
+  satutil::arrays::detail::release_nd<D, FailingAllocator>(a);
   EXPECT_EQ(FailingAllocator::live, 0);
   return log;
 }
@@ -215,8 +264,8 @@ TEST(AllocateNd, FailureAtEachRequestReleasesWhatWasObtained) {
             "-E- unit.cpp line 7: Memory allocation failed.\n");
   FailingAllocator::reset(-1);
   {
-    auto a = satutil_arrays::allocate_nd<double, FailingAllocator>({3, 4}, "unit.cpp", 7);
-    satutil_arrays::release_nd<2, FailingAllocator>(a);
+    auto a = satutil::arrays::detail::allocate_nd<double, FailingAllocator>({3, 4}, "unit.cpp", 7);
+    satutil::arrays::detail::release_nd<2, FailingAllocator>(a);
   }
   // 2-D: the row table comes first, the element block second.
   EXPECT_EQ(FailingAllocator::sizes,
