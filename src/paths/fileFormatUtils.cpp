@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "paths/file_formats_internal.h"
+#include "paths/file_formats_loader.hpp"
 
 namespace {
 
@@ -95,7 +95,8 @@ class RecordReader {
 // What `sscanf(line, "%d:%s", ...) == 2` accepts, without its undefined
 // behaviour for numbers out of range (which are refused here): an integer
 // with optional blanks and sign, ":" right after it, then a non-blank
-// character somewhere.
+// character somewhere (blank as the current locale's isspace says, which is
+// what sscanf's %s skips).
 bool is_record(const char *line) noexcept {
   char *end = nullptr;
   errno = 0;
@@ -136,7 +137,7 @@ struct Table {
 
 }  // namespace
 
-int satutil::detail::load_file_formats(std::FILE *stream, const char *path) noexcept {
+int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *path) noexcept {
   isFormatsLoaded = 1;
   RecordReader reader(stream, path);
 
@@ -200,7 +201,7 @@ extern "C" int readFileFormats(void) {
     std::printf("Error - Could not open file format definition file %s\n", path);
     std::exit(1);
   }
-  return satutil::detail::load_file_formats(stream, path);
+  return satutil::paths::detail::load_file_formats(stream, path);
 }
 
 extern "C" int32_t getInternalIndex(const char *key) {

@@ -1,4 +1,4 @@
-// File-name parsing and the small text helpers beside it.
+// File-name parsing: references expanded, components normalised.
 #include <satutil/paths.h>
 
 #include <unistd.h>
@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "paths/strip_chars.hpp"
 
 namespace {
 
@@ -23,19 +25,7 @@ constexpr int kMaxComponents = 128;
   std::exit(1);
 }
 
-// The characters components and zs_strip lose at both ends: exactly these
-// three (a carriage return stays).
-inline bool is_strip_char(char c) noexcept { return c == ' ' || c == '\t' || c == '\n'; }
-
-// Shrinks [*begin, *begin + *length) to leave out the strip characters at
-// both ends.
-void strip_bounds(const char **begin, size_t *length) noexcept {
-  while (*length > 0 && is_strip_char((*begin)[*length - 1])) --*length;
-  while (*length > 0 && is_strip_char(**begin)) {
-    ++*begin;
-    --*length;
-  }
-}
+using satutil::paths::detail::strip_bounds;
 
 // ASCII only, whatever the locale: a variable name is letters, digits and
 // underscores.
@@ -183,43 +173,4 @@ extern "C" void parse_file_name(const char *text, char *out) {
     result.append(c.begin, c.length);
   }
   std::memcpy(out, result.data, result.size + 1);
-}
-
-extern "C" int32_t zs_strparts(const char *text, const char *delimiter, int32_t max_parts,
-                               char **parts) {
-  if (max_parts < 1) return 0;
-  const size_t delimiter_length = std::strlen(delimiter);
-  int32_t count = 0;
-  const char *rest = text;
-  for (;;) {
-    const char *hit =
-        *rest != '\0' && delimiter_length > 0 ? std::strstr(rest, delimiter) : nullptr;
-    const size_t length = hit != nullptr ? static_cast<size_t>(hit - rest) : std::strlen(rest);
-    char *part = static_cast<char *>(std::malloc(length + 1));
-    if (part == nullptr) {
-      while (count > 0) std::free(parts[--count]);
-      return -1;
-    }
-    std::memcpy(part, rest, length);
-    part[length] = '\0';
-    parts[count++] = part;
-    if (hit == nullptr || count == max_parts) return count;
-    rest = hit + delimiter_length;
-  }
-}
-
-extern "C" int zs_strip(char *text) {
-  const char *begin = text;
-  size_t length = std::strlen(text);
-  strip_bounds(&begin, &length);
-  std::memmove(text, begin, length);
-  text[length] = '\0';
-  return 0;
-}
-
-extern "C" char *zs_substr(const char *text, const char *sub) {
-  if (*text == '\0') return nullptr;
-  // Like strstr, the result points into the caller's text, which may well be
-  // writable.
-  return const_cast<char *>(std::strstr(text, sub));
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "paths/file_formats_internal.h"
+#include "paths/file_formats_loader.hpp"
 #include "support.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -246,7 +246,7 @@ satutil_test::Captured load_changing(ChangingFile file, const std::function<void
     cookie_io_functions_t io = {changing_read, nullptr, changing_seek, nullptr};
     std::FILE *stream = fopencookie(&file, "r", io);
     if (stream == nullptr) return;
-    satutil::detail::load_file_formats(stream, "changing.txt");
+    satutil::paths::detail::load_file_formats(stream, "changing.txt");
     if (after) after();
   });
 }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace satutil::detail {
+namespace satutil::paths::detail {
 
 // Reads the definition file from stream in two passes, replaces the table
 // with its formats and closes stream; path names the file in messages.
@@ -12,4 +12,4 @@ namespace satutil::detail {
 // readFileFormats does.
 int load_file_formats(std::FILE *stream, const char *path) noexcept;
 
-}  // namespace satutil::detail
+}  // namespace satutil::paths::detail
