@@ -13,7 +13,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace satutil::detail {
+namespace satutil::containers::detail {
 
 struct phash_entry {
   phash *table;       // owning table
@@ -237,22 +237,22 @@ Entry *alloc_with_key(const char *key, size_t len) noexcept {
   return e;
 }
 
-}  // namespace satutil::detail
+}  // namespace satutil::containers::detail
 
 // Table records, fields in their documented order.
 struct phash {
-  satutil::detail::phash_entry **buckets;    // chain heads, mask + 1 slots
-  int32_t mask;                              // bucket count - 1 (a power of two - 1)
-  int32_t count;                             // entries stored
-  int32_t iter_bucket;                       // cursor's bucket, -1 when idle
-  int32_t flags;                             // bit 0: keys are borrowed
-  satutil::detail::phash_entry *iter_entry;  // entry last returned, null when idle
+  satutil::containers::detail::phash_entry **buckets;    // chain heads, mask + 1 slots
+  int32_t mask;                                          // bucket count - 1 (a power of two - 1)
+  int32_t count;                                         // entries stored
+  int32_t iter_bucket;                                   // cursor's bucket, -1 when idle
+  int32_t flags;                                         // bit 0: keys are borrowed
+  satutil::containers::detail::phash_entry *iter_entry;  // entry last returned, null when idle
 };
 
 struct shash {
-  satutil::detail::shash_entry **buckets;
+  satutil::containers::detail::shash_entry **buckets;
   int32_t mask;
   int32_t count;
   int32_t iter_bucket;
-  satutil::detail::shash_entry *iter_entry;
+  satutil::containers::detail::shash_entry *iter_entry;
 };

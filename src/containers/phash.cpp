@@ -7,8 +7,8 @@
 
 namespace {
 
-using satutil::detail::phash_entry;
-namespace d = satutil::detail;
+using satutil::containers::detail::phash_entry;
+namespace d = satutil::containers::detail;
 
 static_assert(std::is_standard_layout_v<phash_entry> && std::is_trivially_copyable_v<phash_entry>);
 static_assert(std::is_standard_layout_v<phash> && std::is_trivially_copyable_v<phash>);

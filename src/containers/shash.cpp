@@ -2,23 +2,18 @@
 #include <satutil/containers.h>
 
 #include "containers/hashtable.hpp"
+#include "util/text_copy.hpp"
 
 #include <type_traits>
 
 namespace {
 
-using satutil::detail::shash_entry;
-namespace d = satutil::detail;
+using satutil::containers::detail::shash_entry;
+using satutil::util::detail::copy_text;
+namespace d = satutil::containers::detail;
 
 static_assert(std::is_standard_layout_v<shash_entry> && std::is_trivially_copyable_v<shash_entry>);
 static_assert(std::is_standard_layout_v<shash> && std::is_trivially_copyable_v<shash>);
-
-char *copy_text(const char *text) noexcept {
-  const size_t size = std::strlen(text) + 1;
-  auto *copy = static_cast<char *>(std::malloc(size));
-  if (copy != nullptr) std::memcpy(copy, text, size);
-  return copy;
-}
 
 // The key copy shares the entry's block; the value has its own so that a
 // replacement reallocates only the value.

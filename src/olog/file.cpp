@@ -55,7 +55,7 @@ int olog_backend_print_error(olog *, olog_backend *backend, FILE *stream) {
 }
 
 int olog_backend_file_print(olog *, olog_backend *backend, uint8_t, va_list args) {
-  return satutil::detail::write_message(static_cast<FILE *>(backend->data), args);
+  return satutil::olog::detail::write_message(static_cast<FILE *>(backend->data), args);
 }
 
 // Messages still in stdio's buffer reach the file only here: a full disk

@@ -15,19 +15,22 @@ struct olog {
   olog_backend *backends;  // own copy of the caller's array, terminator included
 };
 
-namespace d = satutil::detail;
-const char *const severity_m[8] = {d::severity_mixed[0].data(), d::severity_mixed[1].data(),
-                                   d::severity_mixed[2].data(), d::severity_mixed[3].data(),
-                                   d::severity_mixed[4].data(), d::severity_mixed[5].data(),
-                                   d::severity_mixed[6].data(), d::severity_mixed[7].data()};
-const char *const severity_u[8] = {d::severity_upper[0].data(), d::severity_upper[1].data(),
-                                   d::severity_upper[2].data(), d::severity_upper[3].data(),
-                                   d::severity_upper[4].data(), d::severity_upper[5].data(),
-                                   d::severity_upper[6].data(), d::severity_upper[7].data()};
-const char *const severity_l[8] = {d::severity_lower[0].data(), d::severity_lower[1].data(),
-                                   d::severity_lower[2].data(), d::severity_lower[3].data(),
-                                   d::severity_lower[4].data(), d::severity_lower[5].data(),
-                                   d::severity_lower[6].data(), d::severity_lower[7].data()};
+using satutil::olog::detail::severity_lower;
+using satutil::olog::detail::severity_mixed;
+using satutil::olog::detail::severity_upper;
+
+const char *const severity_m[8] = {severity_mixed[0].data(), severity_mixed[1].data(),
+                                   severity_mixed[2].data(), severity_mixed[3].data(),
+                                   severity_mixed[4].data(), severity_mixed[5].data(),
+                                   severity_mixed[6].data(), severity_mixed[7].data()};
+const char *const severity_u[8] = {severity_upper[0].data(), severity_upper[1].data(),
+                                   severity_upper[2].data(), severity_upper[3].data(),
+                                   severity_upper[4].data(), severity_upper[5].data(),
+                                   severity_upper[6].data(), severity_upper[7].data()};
+const char *const severity_l[8] = {severity_lower[0].data(), severity_lower[1].data(),
+                                   severity_lower[2].data(), severity_lower[3].data(),
+                                   severity_lower[4].data(), severity_lower[5].data(),
+                                   severity_lower[6].data(), severity_lower[7].data()};
 
 const olog_backend olog_backends_end = {};
 olog *olog_global_log = nullptr;

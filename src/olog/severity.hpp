@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace satutil::detail {
+namespace satutil::olog::detail {
 
 inline constexpr std::string_view severity_mixed[8] = {"Debug", "Info",     "Notice", "Warning",
                                                        "Error", "Critical", "Alert",  "Emergency"};
@@ -13,4 +13,4 @@ inline constexpr std::string_view severity_upper[8] = {"DEBUG", "INFO",     "NOT
 inline constexpr std::string_view severity_lower[8] = {"debug", "info",     "notice", "warning",
                                                        "error", "critical", "alert",  "emergency"};
 
-}  // namespace satutil::detail
+}  // namespace satutil::olog::detail

@@ -6,7 +6,7 @@
 namespace {
 
 int olog_backend_stream_print(olog *, olog_backend *backend, uint8_t, va_list args) {
-  return satutil::detail::write_message(static_cast<FILE *>(backend->data), args);
+  return satutil::olog::detail::write_message(static_cast<FILE *>(backend->data), args);
 }
 
 }  // namespace

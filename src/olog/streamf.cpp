@@ -15,6 +15,7 @@
 #include <stdio_ext.h>
 
 #include "olog/severity.hpp"
+#include "util/text_copy.hpp"
 
 static_assert(std::is_standard_layout_v<olog_streamf_config> &&
               std::is_trivially_copyable_v<olog_streamf_config>);
@@ -24,6 +25,8 @@ static_assert(std::is_standard_layout_v<olog_streamf_piece> &&
               std::is_trivially_copyable_v<olog_streamf_piece>);
 
 namespace {
+
+using satutil::util::detail::copy_text;
 
 enum : uint32_t {
   kind_text = 0,
@@ -153,13 +156,13 @@ int severity_name(olog_backend *backend, const std::string_view (&names)[8],
 }
 
 int olog_backend_streamf_func_sev_upper(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, satutil::detail::severity_upper, severity);
+  return severity_name(backend, satutil::olog::detail::severity_upper, severity);
 }
 int olog_backend_streamf_func_sev_lower(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, satutil::detail::severity_lower, severity);
+  return severity_name(backend, satutil::olog::detail::severity_lower, severity);
 }
 int olog_backend_streamf_func_sev_mixed(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, satutil::detail::severity_mixed, severity);
+  return severity_name(backend, satutil::olog::detail::severity_mixed, severity);
 }
 int olog_backend_streamf_func_sev_numeric(olog *, olog_backend *backend, uint8_t severity) {
   return append_number(*impl(backend)->current, severity);
@@ -196,15 +199,9 @@ void release(streamf *s) noexcept {
   std::free(s);
 }
 
-char *copy_text(const char *text) noexcept {
-  const size_t size = std::strlen(text) + 1;
-  auto *copy = static_cast<char *>(std::malloc(size));
-  if (copy != nullptr) std::memcpy(copy, text, size);
-  return copy;
-}
-
 // Reads the index between its brackets: decimal digits after optional
-// blanks, nothing else. A sign is refused like any other non-digit: a
+// blanks (the current locale's white space, as strtoull skips it), nothing
+// else. A sign is refused like any other non-digit: a
 // wrapped "-1" would index far outside the caller's array.
 bool parse_index(char *first, char *last, size_t *index) noexcept {
   while (first < last && std::isspace(static_cast<unsigned char>(*first))) ++first;

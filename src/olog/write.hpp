@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace satutil::detail {
+namespace satutil::olog::detail {
 
 // args starts with the message format, its arguments follow. 1 when the
 // stream is missing or the write reports an error, else 0.
@@ -14,4 +14,4 @@ inline int write_message(FILE *stream, va_list args) noexcept {
   return std::vfprintf(stream, format, args) < 0 ? 1 : 0;
 }
 
-}  // namespace satutil::detail
+}  // namespace satutil::olog::detail

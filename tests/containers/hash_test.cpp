@@ -10,7 +10,7 @@
 #include "alloc_fail.hpp"
 #include "containers/hashtable.hpp"
 
-using satutil::detail::murmur3_32;
+using satutil::containers::detail::murmur3_32;
 using satutil_test::FailingAllocations;
 
 namespace {
