@@ -93,9 +93,22 @@ class HashTable : public ::testing::Test {
   using table = typename T::table;
   void SetUp() override { h = T::create(); }
   void TearDown() override { EXPECT_EQ(T::destroy(h), 0); }
-  int buckets() const { return h->mask + 1; }
-  uint32_t bucket(const std::string &key) const {
-    return murmur3_32(key.data(), key.size()) & static_cast<uint32_t>(h->mask);
+  // The bucket count that the walk shows. A walk goes through the buckets in
+  // ascending order, so it is the count n under which the keys come out
+  // sorted by bucket and under n / 2 do not (0 for too few keys to tell).
+  int buckets() {
+    std::vector<std::string> order = walk();
+    auto sorted_under = [&](int n) {
+      for (size_t i = 1; i < order.size(); ++i)
+        if (bucket(order[i - 1], n) > bucket(order[i], n)) return false;
+      return true;
+    };
+    for (int n = 4; n <= (1 << 20); n *= 2)
+      if (sorted_under(n) && !sorted_under(n / 2)) return n;
+    return 0;
+  }
+  static uint32_t bucket(const std::string &key, int buckets) {
+    return murmur3_32(key.data(), key.size()) & static_cast<uint32_t>(buckets - 1);
   }
   std::vector<std::string> walk() {
     std::vector<std::string> keys;
@@ -107,13 +120,15 @@ class HashTable : public ::testing::Test {
     }
     return keys;
   }
-  // Checks the walk visits every key of `keys` once, buckets ascending.
-  void expect_full_walk(const std::vector<std::string> &keys) {
+  // Checks the walk visits every key of `keys` once, buckets of a table of
+  // `buckets` ascending.
+  void expect_full_walk(const std::vector<std::string> &keys, int buckets) {
     auto order = walk();
     EXPECT_EQ(std::set<std::string>(order.begin(), order.end()),
               std::set<std::string>(keys.begin(), keys.end()));
     EXPECT_EQ(order.size(), keys.size());
-    for (size_t i = 1; i < order.size(); ++i) EXPECT_LE(bucket(order[i - 1]), bucket(order[i]));
+    for (size_t i = 1; i < order.size(); ++i)
+      EXPECT_LE(bucket(order[i - 1], buckets), bucket(order[i], buckets));
   }
   table *h = nullptr;
 };
@@ -131,7 +146,7 @@ TYPED_TEST(HashTable, FreshTable) {
   EXPECT_EQ(T::next(this->h, &k, &v), 1);
   EXPECT_EQ(k, nullptr);
   EXPECT_EQ(v, nullptr);
-  EXPECT_EQ(this->buckets(), 64);
+  // The 64 buckets of a new table show once it holds keys: GrowthAndWalkOrder.
 }
 
 TYPED_TEST(HashTable, NullTable) {
@@ -157,7 +172,7 @@ TYPED_TEST(HashTable, SetReplaceGetRemove) {
   EXPECT_EQ(T::remove(this->h, "key"), 1);
 }
 
-// Keys whose bucket (under the current mask) is `b`, and whose hash bit 6
+// Keys whose bucket in a table of 64 is `b`, and whose hash bit 6
 // (the one growth to 128 buckets looks at) is `bit6`.
 std::vector<std::string> keys_in_bucket(uint32_t b, int bit6, size_t n, const std::string &prefix) {
   std::vector<std::string> out;
@@ -186,14 +201,21 @@ TYPED_TEST(HashTable, RemoveAnywhereInChain) {
   EXPECT_EQ(T::size(this->h), 0);
 }
 
+// The empty key hashes to 0: it is walked first, and stays first through a
+// growth, which places entries by the hash they keep.
 TYPED_TEST(HashTable, EmptyKeyLivesInBucketZero) {
   using T = TypeParam;
+  ASSERT_NE(this->bucket("zz", 256), 0u);
   EXPECT_EQ(T::set(this->h, "zz", "vzz"), 0);
   EXPECT_EQ(T::set(this->h, "", "v"), 0);
-  ASSERT_NE(this->h->buckets[0], nullptr);
-  EXPECT_STREQ(this->h->buckets[0]->key, "");
-  EXPECT_EQ(this->h->buckets[0]->hash, 0u);
   EXPECT_EQ(this->walk().front(), "");
+  for (int i = 0; i < 84; ++i) {
+    const std::string k = "e" + std::to_string(i);
+    ASSERT_EQ(T::set(this->h, k.c_str(), "v" + k), 0);
+  }
+  EXPECT_EQ(this->buckets(), 256);
+  EXPECT_EQ(this->walk().front(), "");
+  EXPECT_STREQ(T::get(this->h, ""), "v");
 }
 
 // Growth at the 43rd and 86th key, reachability after each, and the split
@@ -207,7 +229,7 @@ TYPED_TEST(HashTable, GrowthAndWalkOrder) {
   std::vector<std::string> keys = {stay[0], move[0], move[1], stay[1]};
   for (int i = 0; keys.size() < 42; ++i) {
     std::string k = "f" + std::to_string(i);
-    if (this->bucket(k) != 5) keys.push_back(k);
+    if (this->bucket(k, 64) != 5) keys.push_back(k);
   }
   for (const auto &k : keys) ASSERT_EQ(T::set(this->h, k.c_str(), "v" + k), 0);
   EXPECT_EQ(this->buckets(), 64);
@@ -216,13 +238,13 @@ TYPED_TEST(HashTable, GrowthAndWalkOrder) {
     auto order = this->walk();
     std::vector<std::string> in5;
     for (const auto &k : order)
-      if (this->bucket(k) == 5) in5.push_back(k);
+      if (this->bucket(k, 64) == 5) in5.push_back(k);
     EXPECT_EQ(in5, (std::vector<std::string>{stay[1], move[1], move[0], stay[0]}));
   }
   keys.push_back("f-43");
   ASSERT_EQ(T::set(this->h, "f-43", "vf-43"), 0);
   EXPECT_EQ(this->buckets(), 128);
-  this->expect_full_walk(keys);
+  this->expect_full_walk(keys, 128);
   {
     auto order = this->walk();
     std::vector<std::string> ours;
@@ -242,7 +264,7 @@ TYPED_TEST(HashTable, GrowthAndWalkOrder) {
   EXPECT_EQ(this->buckets(), 256);
   EXPECT_EQ(T::size(this->h), 86);
   for (const auto &k : keys) EXPECT_STREQ(T::get(this->h, k.c_str()), ("v" + k).c_str()) << k;
-  this->expect_full_walk(keys);
+  this->expect_full_walk(keys, 256);
 }
 
 TYPED_TEST(HashTable, WalkEndsThenRestarts) {
@@ -304,11 +326,11 @@ TYPED_TEST(HashTable, GrowthWithoutMemory) {
   EXPECT_EQ(this->buckets(), 64);
   EXPECT_EQ(T::size(this->h), 43);
   for (const auto &k : keys) EXPECT_STREQ(T::get(this->h, k.c_str()), ("v" + k).c_str());
-  this->expect_full_walk(keys);
+  this->expect_full_walk(keys, 64);
   keys.push_back("k43");
   EXPECT_EQ(T::set(this->h, "k43", "vk43"), 0);
   EXPECT_EQ(this->buckets(), 128);
-  this->expect_full_walk(keys);
+  this->expect_full_walk(keys, 128);
 }
 
 TEST(PHash, CopiesKeysInOneBlock) {
@@ -350,15 +372,23 @@ TEST(PHash, BorrowedKeys) {
   EXPECT_STREQ(key, "beta");  // never freed or changed
 }
 
+// Values are handed back as given and never written, read or freed, through
+// replacement, removal and destruction.
 TEST(PHash, ValuesAreNeverTouched) {
   phash *h = phash_create(0);
-  // Pointers that are no allocation at all: freeing one would crash.
+  // A pointer that is no allocation at all: freeing or reading it would crash.
   auto *bogus = reinterpret_cast<void *>(0x10);
-  phash_set(h, "a", bogus);
-  phash_set(h, "a", bogus);
-  phash_set(h, "b", bogus);
-  phash_remove(h, "b");
-  phash_destroy(h);
+  char text[] = "untouched";
+  EXPECT_EQ(phash_set(h, "a", bogus), 0);
+  EXPECT_EQ(phash_set(h, "a", text), 1);
+  EXPECT_EQ(phash_get(h, "a"), text);
+  EXPECT_EQ(phash_set(h, "a", bogus), 1);
+  EXPECT_EQ(phash_get(h, "a"), bogus);
+  EXPECT_EQ(phash_set(h, "b", text), 0);
+  EXPECT_EQ(phash_remove(h, "b"), 0);
+  EXPECT_EQ(phash_set(h, "c", text), 0);
+  EXPECT_EQ(phash_destroy(h), 0);
+  EXPECT_STREQ(text, "untouched");
 }
 
 TEST(SHash, KeepsItsOwnCopies) {
