@@ -459,8 +459,9 @@
     const number = CLO_NUMBER[option.type];
     if (number) {
       if (tokens.length === 0) {
-        errors.push('It holds no ' + number.word + ', only separators. The program stops with: -E- ' +
-          number.getter + ': option=' + option.name + ' needs to be set');
+        errors.push('It holds no ' + number.word + ', only separators.');
+        errors.push('The program stops with: -E- ' + number.getter + ': option=' + option.name +
+          ' needs to be set');
       }
       for (const token of tokens) {
         const result = number.check(token);
@@ -473,8 +474,9 @@
       }
       if (errors.length === 0 && tokens.length > 1 && !option.takesList) {
         errors.push('It takes one value; this text holds ' + tokens.length + ' (the program splits values ' +
-          'at blanks, commas, colons, brackets, parentheses and double quotes). The program stops with: -E- ' +
-          number.getter + ': option=' + option.name + ' count needs to be 1');
+          'at blanks, commas, colons, brackets, parentheses and double quotes).');
+        errors.push('The program stops with: -E- ' + number.getter + ': option=' + option.name +
+          ' count needs to be 1');
       }
     } else if (option.type !== 'boolean' && tokens.length > 1 && !option.takesList) {
       notes.push('The program splits this text into ' + tokens.length + ' values (at blanks, commas, colons, ' +
@@ -578,9 +580,9 @@
     if (text === '' && field.hasNotGiven) choice = '';
     else if (values.indexOf(text) >= 0) choice = 'v' + values.indexOf(text);
     else choice = 'other';
-    if (!field.otherChosen || choice !== 'other') field.select.value = choice;
-    const showInput = field.select.value === 'other';
-    field.input.hidden = !showInput;
+    // "other value" stays chosen while the person types, even a listed value.
+    field.select.value = field.otherChosen ? 'other' : choice;
+    field.input.hidden = field.select.value !== 'other';
   }
 
   function renderProgram(doc) {
