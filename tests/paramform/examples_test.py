@@ -34,35 +34,40 @@ class TrackResample(BrowserTest):
         return read(out)
 
     def test_filled_form_runs_the_program(self):
-        form = self.open_form()
+        # As after an install: the program on PATH, run where its files are.
+        shutil.copy(SAMPLE_TRACK, self.scratch)
+        bin_dir = os.path.dirname(TRACK_RESAMPLE)
+        form = self.browser.open(make_form("track_resample", folder=self.scratch, path=bin_dir))
         self.assertEqual(form.text("h1"), "track_resample")
         self.assertEqual(form.names(), ["ifile", "ofile", "resolution", "lat_col", "lon_col", "verbose"])
         self.assertTrue(all(form.is_default(n) for n in form.names()))
         self.assertEqual(form.parfile(), "")
 
-        out = os.path.join(self.scratch, "resampled.txt")
-        form.type("ifile", SAMPLE_TRACK)
-        form.type("ofile", out)
+        form.type("ifile", "sample_track.txt")
+        form.type("ofile", "sample_track_4.5km.txt")
         form.type("resolution", "4.5km")
         form.type("lat_col", "2")
         form.type("lon_col", "0x3")
         form.checkbox("verbose").click()
-        expected = ("ifile = %s\nofile = %s\nresolution = 4.5km\nlat_col = 2\nlon_col = 0x3\n"
-                    "verbose = true\n" % (SAMPLE_TRACK, out))
+        expected = ("ifile = sample_track.txt\nofile = sample_track_4.5km.txt\nresolution = 4.5km\n"
+                    "lat_col = 2\nlon_col = 0x3\nverbose = true\n")
         self.assertEqual(form.parfile(), expected)
+        self.assertEqual(form.cmdline(), "track_resample ifile=sample_track.txt "
+                         "ofile=sample_track_4.5km.txt resolution=4.5km lat_col=2 lon_col=0x3 verbose=true")
         self.assertFalse(any(form.is_default(n) for n in form.names()))
         self.take_screenshot(form)
 
         par = self.write("track_resample.par", form.parfile())
         self.assertEqual(self.dump(par), expected)
-        r = run([TRACK_RESAMPLE, "par=" + par])
+        out = os.path.join(self.scratch, "sample_track_4.5km.txt")
+        r = run(["track_resample", "par=track_resample.par"], cwd=self.scratch, path=bin_dir)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("read 30 points from " + SAMPLE_TRACK, r.stdout)
+        self.assertIn("read 30 points from sample_track.txt", r.stdout)
         self.assertIn("spacing 4.500000 km", r.stdout)
         self.assertTrue(os.path.getsize(out) > 0)
 
         os.remove(out)
-        r = run(["bash", "-c", form.cmdline()])
+        r = run(["bash", "-c", form.cmdline()], cwd=self.scratch, path=bin_dir)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("spacing 4.500000 km", r.stdout)
         self.assertTrue(os.path.exists(out))
@@ -73,10 +78,14 @@ class TrackResample(BrowserTest):
 
     def take_screenshot(self, form):
         driver = self.browser.driver
-        height = form.js("return document.documentElement.scrollHeight")
-        driver.set_window_size(1200, height)
+        form.js("document.activeElement.blur()")
+        metrics = {"width": 1200, "height": 900, "deviceScaleFactor": 1, "mobile": False}
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        metrics["height"] = form.js("return document.documentElement.scrollHeight")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        form.js("window.scrollTo(0, 0)")
         driver.save_screenshot(SCREENSHOT)
-        driver.set_window_size(1280, 900)
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def downloaded(self, name):
         folder = self.browser.downloads

@@ -23,25 +23,29 @@ SCRIPT = env_path("PARAMFORM_SCRIPT")
 OUT_DIR = env_path("PARAMFORM_OUT")
 
 
-def program_env():
+def program_env(path=None):
     # The programs are not under test for leaks here, and a program that ends
     # inside its option reader leaves its records behind by design.
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    if path:
+        env["PATH"] = path + os.pathsep + env.get("PATH", "")
     return env
 
 
-def run(command, cwd=None):
+def run(command, cwd=None, path=None):
+    """Runs a program; `path` is a folder put first on PATH, as an install puts
+    the programs on it."""
     return subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True,
-                          text=True, env=program_env(), timeout=120)
+                          text=True, env=program_env(path), timeout=120)
 
 
-def make_form(program, *args, flag=None, folder=None, name=None):
+def make_form(program, *args, flag=None, folder=None, name=None, path=None):
     """Runs the generator as a user does and returns the file it wrote."""
     folder = folder or tempfile.mkdtemp(prefix="paramform-test-", dir=OUT_DIR)
     out = os.path.join(folder, name or os.path.basename(program) + "-form.html")
     command = [SCRIPT] + ([flag] if flag else []) + ["-o", out, program] + list(args)
-    result = run(command)
+    result = run(command, path=path)
     if result.returncode != 0:
         raise AssertionError("the generator failed: " + result.stderr)
     return out

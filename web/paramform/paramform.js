@@ -795,12 +795,20 @@
     box.classList.toggle('blocked', blocked);
     $('parfile').value = blocked ? '' : lines.join('');
     $('cmdline').value = blocked ? '' : words.join(' ');
+    fitHeight($('parfile'));
+    fitHeight($('cmdline'));
     $('parfile').classList.toggle('blocked', blocked);
     $('cmdline').classList.toggle('blocked', blocked);
     $('copy-parfile').disabled = blocked;
     $('download-parfile').disabled = blocked;
     $('copy-cmdline').disabled = blocked;
     $('copy-status').textContent = '';
+  }
+
+  // Produced texts show whole, up to a point; beyond it they scroll.
+  function fitHeight(area) {
+    area.style.height = 'auto';
+    area.style.height = Math.min(area.scrollHeight + 2, 480) + 'px';
   }
 
   function parFileName() {
