@@ -32,8 +32,7 @@ static char *probe_filter(int key, const char *text, void *input) {
   return (char *)text;
 }
 
-static const argpar_option out_options[] = {
-    {"ofile", 'o', "FILE", 0, "output file", 0}, {0}};
+static const argpar_option out_options[] = {{"ofile", 'o', "FILE", 0, "output file", 0}, {0}};
 static argpar out_argpar = {out_options, probe_parser, NULL, NULL, NULL, NULL, 0, NULL};
 
 static const argpar_option level_options[] = {
