@@ -100,6 +100,56 @@ class OptionList(BrowserTest):
         self.assertEqual(form.parfile(), "count = 2\ncounts = 7\n")
 
 
+class StaticPage(BrowserTest):
+    """The page as installed, without a document in it: opened by hand."""
+
+    def open_page(self):
+        page = os.path.join(env_path("PARAMFORM_SOURCE"), "web", "paramform", "index.html")
+        form = self.browser.open(page)
+        self.assertTrue(form.button("loader").is_displayed())
+        return form
+
+    def choose(self, form, path):
+        form.button("document-file").send_keys(path)
+
+    def test_opens_a_chosen_document_in_its_encoding(self):
+        # The options subsystem writes texts as their bytes; one that is not
+        # UTF-8 is read as Latin-1 and written back in Latin-1.
+        xml = os.path.join(self.scratch, "probe.xml")
+        self.assertEqual(run([CLO_PROBE, "ofile=50\xb5m.txt", "dump_options_xmlfile=" + xml]).returncode, 0)
+        with open(xml, "rb") as f:
+            data = f.read().replace(b"50\xc2\xb5m.txt", b"50\xb5m.txt")
+        with open(xml, "wb") as f:
+            f.write(data)
+        form = self.open_page()
+        self.choose(form, xml)
+        self.assertEqual(form.text("h1"), "probe")
+        self.assertEqual(form.text_input("ofile").get_property("value"), "50\u00b5m.txt")
+        form.button("download-parfile").click()
+        self.assertEqual(self.downloaded("probe.par"), b"ofile = 50\xb5m.txt\n")
+        # The JSON help opens the same way, replacing the form.
+        doc = self.write("probe.json", run([ARGPAR_PROBE, "help=json"]).stderr)
+        self.choose(form, doc)
+        self.assertEqual(form.text("h1"), "argpar_probe")
+        self.assertNoPageErrors(form)
+
+    def test_says_why_a_file_is_no_document(self):
+        cases = [("notes.txt", "hello", "it is neither XML nor JSON"),
+                 ("page.html", "<html><body></body></html>", "its top element is <html>"),
+                 ("cut.xml", "<paramInfo><options><option>", "<option> is never closed"),
+                 ("other.json", '{"name": "x"}', 'it has no "program" object with a "name"'),
+                 ("broken.json", '{"program": ', "it is not valid JSON")]
+        form = self.open_page()
+        for name, text, reason in cases:
+            with self.subTest(name=name):
+                self.choose(form, self.write(name, text))
+                message = form.text("#loader-status")
+                self.assertTrue(message.startswith(name + " is not a ParamInfo document or a JSON help "
+                                                          "document: "), message)
+                self.assertIn(reason, message)
+                self.assertFalse(form.button("form-area").is_displayed())
+
+
 class ArgumentParser(BrowserTest):
     def open_form(self):
         return self.browser.open(make_form(ARGPAR_PROBE, folder=self.scratch))

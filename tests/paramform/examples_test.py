@@ -4,7 +4,6 @@ parameter file and the command line the page produced."""
 
 import os
 import shutil
-import time
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
@@ -73,7 +72,7 @@ class TrackResample(BrowserTest):
         self.assertTrue(os.path.exists(out))
 
         form.button("download-parfile").click()
-        self.assertEqual(self.downloaded("track_resample.par"), expected)
+        self.assertEqual(self.downloaded("track_resample.par").decode(), expected)
         self.assertNoPageErrors(form)
 
     def take_screenshot(self, form):
@@ -86,18 +85,6 @@ class TrackResample(BrowserTest):
         form.js("window.scrollTo(0, 0)")
         driver.save_screenshot(SCREENSHOT)
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-
-    def downloaded(self, name):
-        folder = self.browser.downloads
-        path = os.path.join(folder, name)
-        for _ in range(100):
-            busy = [n for n in os.listdir(folder) if n.endswith(".crdownload")]
-            if os.path.exists(path) and not busy:
-                text = read(path)
-                os.remove(path)
-                return text
-            time.sleep(0.1)
-        self.fail("no download of %s in %s" % (name, os.listdir(self.browser.downloads)))
 
     def test_malformed_numbers_and_lists_block_the_file(self):
         form = self.open_form()
@@ -211,7 +198,7 @@ class TrackResample(BrowserTest):
         self.assertEqual(form.parfile(), "verbose = true\n")
         tab_to("download-parfile")
         press(Keys.ENTER)
-        self.assertEqual(self.downloaded("track_resample.par"), "verbose = true\n")
+        self.assertEqual(self.downloaded("track_resample.par"), b"verbose = true\n")
 
 
 class ArgparDemo(BrowserTest):

@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 SKIP_CODE = 77  # CTest's SKIP_RETURN_CODE for these tests
@@ -204,6 +205,20 @@ class BrowserTest(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
         return path
+
+    def downloaded(self, name):
+        """The bytes of a finished download, which is then removed."""
+        folder = self.browser.downloads
+        path = os.path.join(folder, name)
+        for _ in range(100):
+            busy = [n for n in os.listdir(folder) if n.endswith(".crdownload")]
+            if os.path.exists(path) and not busy:
+                with open(path, "rb") as f:
+                    data = f.read()
+                os.remove(path)
+                return data
+            time.sleep(0.1)
+        self.fail("no download of %s in %s" % (name, os.listdir(folder)))
 
     def assertNoPageErrors(self, form):
         self.assertEqual(self.browser.console_errors(), [])

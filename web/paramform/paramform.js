@@ -576,9 +576,11 @@
     if (!field.select) return;
     const text = field.input.value;
     const values = field.option.validValues.map(function (v) { return v.value; });
+    // An empty field stands for the default, listed or not.
+    const shown = text === '' && !field.hasNotGiven ? field.option.defaultText : text;
     let choice;
-    if (text === '' && field.hasNotGiven) choice = '';
-    else if (values.indexOf(text) >= 0) choice = 'v' + values.indexOf(text);
+    if (shown === '' && field.hasNotGiven) choice = '';
+    else if (values.indexOf(shown) >= 0) choice = 'v' + values.indexOf(shown);
     else choice = 'other';
     // "other value" stays chosen while the person types, even a listed value.
     field.select.value = field.otherChosen ? 'other' : choice;
