@@ -518,6 +518,16 @@
     return node;
   }
 
+  // A list of [name, text] pairs as a definition list.
+  function pairList(className, pairs) {
+    const list = el('dl', { class: className });
+    for (const pair of pairs) {
+      list.appendChild(el('dt', null, pair[0]));
+      list.appendChild(el('dd', null, pair[1]));
+    }
+    return list;
+  }
+
   const state = {
     doc: null,
     encoding: 'utf-8',
@@ -604,14 +614,7 @@
         after.hidden = false;
       }
     }
-    if (doc.metadata.length > 0) {
-      const list = el('dl', { class: 'metadata' });
-      for (const entry of doc.metadata) {
-        list.appendChild(el('dt', null, entry[0]));
-        list.appendChild(el('dd', null, entry[1]));
-      }
-      box.appendChild(list);
-    }
+    if (doc.metadata.length > 0) box.appendChild(pairList('metadata', doc.metadata));
     box.hidden = box.childNodes.length === 0;
     $('count').textContent = (doc.options.length === 1 ? '1 option' : doc.options.length + ' options') +
       (doc.kind === 'json' ? ', read from the JSON help' : ', read from the ParamInfo document') +
@@ -694,14 +697,7 @@
       row.appendChild(line);
       describedBy.push(line.id);
     }
-    if (option.properties.length > 0) {
-      const list = el('dl', { class: 'properties' });
-      for (const p of option.properties) {
-        list.appendChild(el('dt', null, p[0]));
-        list.appendChild(el('dd', null, p[1]));
-      }
-      row.appendChild(list);
-    }
+    if (option.properties.length > 0) row.appendChild(pairList('properties', option.properties));
     field.message = el('div', { class: 'message', id: 'msg-' + index });
     row.appendChild(field.message);
 
