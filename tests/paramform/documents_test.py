@@ -3,6 +3,7 @@ kind of option (data types, valid values, aliases, children, hidden rows,
 properties, markup in texts), and writing parameter files they read back."""
 
 import os
+import time
 
 from support import BrowserTest, env_path, main, make_form, run
 
@@ -127,10 +128,16 @@ class StaticPage(BrowserTest):
         self.assertEqual(form.text_input("ofile").get_property("value"), "50\u00b5m.txt")
         form.button("download-parfile").click()
         self.assertEqual(self.downloaded("probe.par"), b"ofile = 50\xb5m.txt\n")
-        # The JSON help opens the same way, replacing the form.
-        doc = self.write("probe.json", run([ARGPAR_PROBE, "help=json"]).stderr)
-        self.choose(form, doc)
-        self.assertEqual(form.text("h1"), "argpar_probe")
+        # The JSON help, dropped on the page, replaces the form.
+        form.js("const data = new DataTransfer();"
+                "data.items.add(new File([arguments[0]], 'probe.json'));"
+                "document.dispatchEvent(new DragEvent('drop', {dataTransfer: data}));",
+                run([ARGPAR_PROBE, "help=json"]).stderr)
+        for _ in range(50):
+            if form.text("h1") == "argpar_probe":
+                break
+            time.sleep(0.1)
+        self.assertEqual(form.names()[:2], ["count", "scale"])
         self.assertNoPageErrors(form)
 
     def test_says_why_a_file_is_no_document(self):

@@ -73,6 +73,13 @@ class TrackResample(BrowserTest):
 
         form.button("download-parfile").click()
         self.assertEqual(self.downloaded("track_resample.par").decode(), expected)
+        self.browser.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        for button, text in (("copy-parfile", expected), ("copy-cmdline", form.cmdline())):
+            form.button(button).click()
+            self.assertEqual(form.driver.execute_async_script(
+                "navigator.clipboard.readText().then(arguments[0], e => arguments[0]('' + e))"), text)
+        self.assertEqual(form.text("#copy-status"), "Command line copied.")
         self.assertNoPageErrors(form)
 
     def take_screenshot(self, form):
