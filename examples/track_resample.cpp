@@ -38,7 +38,7 @@ const char *const kResolutionHelp =
     "        a number with a unit (250m, 4.5km, 0.01deg), a bare number of metres,\n"
     "        or one of the suite's grid names (1km, hkm, qkm, 4km, smi, ...).\n"
     "        The names are fractions of a degree on the equator, not round\n"
-    "        kilometres: 1km is 1159.578 m, qkm 289.895 m";
+    "        kilometres (1km is 1159.578 m, qkm 289.895 m)";
 
 struct Track {
   std::vector<double> lat, lon;
