@@ -3,15 +3,17 @@
 # against it, and runs the installed programs as a user would: from a prefix
 # that is not on the library path, the sample parameter file from its
 # installed place.
-# usage: run.sh BUILD_DIR SOURCE_DIR WORK_DIR
+# usage: run.sh BUILD_DIR SOURCE_DIR WORK_DIR [PROGRAMS]
+#   PROGRAMS: yes (the default) when the build has the example programs, no if not
 set -euo pipefail
-build=$1 src=$2 work=$3
+build=$1 src=$2 work=$3 programs=${4:-yes}
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 
 bash "$src/consume.sh" "$prefix" "$src" "$work"
+[ "$programs" = yes ] || exit 0
 
 echo "== the installed programs, from their prefix only"
 unset LD_LIBRARY_PATH
