@@ -124,12 +124,16 @@ tracks/sample_track.par give the command that resamples the sample track.
 Each program lists its options when run with the argument help.")
 
 # The parameter form: a page and a command, the same on every architecture.
+# Its dependencies are those of the command (set them here with
+# CPACK_DEBIAN_PARAMFORM_PACKAGE_DEPENDS).
 set(CPACK_DEBIAN_PARAMFORM_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PARAMFORM_PACKAGE_ARCHITECTURE all)
-set(CPACK_DEBIAN_PARAMFORM_DESCRIPTION "parameter form of the satutil option lists
-satutil-paramform makes a browser form from a program's ParamInfo
-description of its options, and the form writes a parameter file that the
-program reads.")
+set(CPACK_DEBIAN_PARAMFORM_DESCRIPTION "browser form of the options of programs built on satutil
+satutil-paramform runs a program built on satutil, takes the description of
+its options that the program writes (its JSON help or its ParamInfo
+document) and writes one self-contained HTML page: a form of the program's
+options that gives the parameter file and the equivalent command line.
+The page itself is in /usr/share/satutil/paramform/.")
 
 # Settings that need the built files or cpack's own run.
 file(GENERATE OUTPUT ${_deb_work}/cpack-project.cmake CONTENT
