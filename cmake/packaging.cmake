@@ -8,6 +8,13 @@
 # A package is made for each of these components that has install rules, so
 # satutil-paramform appears as soon as something is installed with
 # COMPONENT paramform.
+# The changelog of each package is gzip-compressed, as Debian wants it.
+find_program(SATUTIL_GZIP gzip)
+if(NOT SATUTIL_GZIP)
+  message(STATUS "gzip not found: no Debian packages (target package)")
+  return()
+endif()
+
 set(SATUTIL_PACKAGE_MAINTAINER "satutil maintainers <maintainers@satutil.example>"
   CACHE STRING "Maintainer field of the Debian packages")
 set(SATUTIL_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the packages")
@@ -37,16 +44,14 @@ endforeach()
 # them, so a plain `cmake --install` stays as it was.
 set(_debian ${CMAKE_CURRENT_LIST_DIR}/debian)
 set(_deb_work ${PROJECT_BINARY_DIR}/debian)
+configure_file(${_debian}/copyright.in ${_deb_work}/copyright @ONLY)
 configure_file(${_debian}/changelog.in ${_deb_work}/changelog @ONLY)
-find_program(SATUTIL_GZIP gzip)
-if(SATUTIL_GZIP)
-  # -n leaves the name and time out of the header: the same changelog gives
-  # the same bytes (Debian flags timestamped gzip files).
-  execute_process(COMMAND ${SATUTIL_GZIP} -9nc ${_deb_work}/changelog
-    OUTPUT_FILE ${_deb_work}/changelog.Debian.gz RESULT_VARIABLE _gzip_status)
-  if(NOT _gzip_status EQUAL 0)
-    message(FATAL_ERROR "gzip of ${_deb_work}/changelog failed")
-  endif()
+# -n leaves the name and time out of the header: the same changelog gives
+# the same bytes (Debian flags timestamped gzip files).
+execute_process(COMMAND ${SATUTIL_GZIP} -9nc ${_deb_work}/changelog
+  OUTPUT_FILE ${_deb_work}/changelog.Debian.gz RESULT_VARIABLE _gzip_status)
+if(NOT _gzip_status EQUAL 0)
+  message(FATAL_ERROR "gzip of ${_deb_work}/changelog failed")
 endif()
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${_runtime_package})
@@ -55,7 +60,7 @@ set(CPACK_DEBIAN_EXAMPLES_PACKAGE_NAME satutil-examples)
 set(CPACK_DEBIAN_PARAMFORM_PACKAGE_NAME satutil-paramform)
 foreach(_component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${_component} _c)
-  install(FILES ${_debian}/copyright ${_deb_work}/changelog.Debian.gz
+  install(FILES ${_deb_work}/copyright ${_deb_work}/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_c}_PACKAGE_NAME}
     COMPONENT ${_component} EXCLUDE_FROM_ALL)
 endforeach()
@@ -80,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # scripts whenever it looks at the library's dependencies itself; Debian
 # wants the ldconfig trigger instead, and no scripts. So CPack looks at no
 # file here, the shlibs file and the trigger come as control files, and the
-# dependencies are read with dpkg-shlibdeps when cpack runs (debian/cpack-time.cmake).
+# dependencies are read with dpkg-shlibdeps when cpack runs (cmake/debian/cpack-time.cmake).
 configure_file(${_debian}/shlibs.in ${_deb_work}/runtime/shlibs @ONLY)
 configure_file(${_debian}/triggers ${_deb_work}/runtime/triggers COPYONLY)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
@@ -110,7 +115,7 @@ This package holds the headers, the static library, the CMake package
 (find_package(satutil CONFIG)) and the pkg-config file satutil.pc.")
 
 # The examples link the library of the same build; dpkg-shlibdeps finds it in
-# the build tree (debian/cpack-time.cmake) and the package dependency is named here.
+# the build tree (cmake/debian/cpack-time.cmake) and the package dependency is named here.
 set(CPACK_DEBIAN_EXAMPLES_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_EXAMPLES_PACKAGE_DEPENDS "${_runtime_package} (>= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_EXAMPLES_DESCRIPTION "example programs and sample data of the satutil library
@@ -121,7 +126,8 @@ parser with its JSON help, and byte-order helpers.
 
 The sample data tree is in /usr/share/satutil: the first lines of its
 tracks/sample_track.par give the command that resamples the sample track.
-Each program lists its options when run with the argument help.")
+track_resample and the first two demos list their options when run with
+the argument help.")
 
 # The parameter form: a page and a command, the same on every architecture.
 # Its dependencies are those of the command (set them here with
