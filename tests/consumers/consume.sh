@@ -4,8 +4,8 @@
 # and runs them.
 # usage: consume.sh PREFIX SOURCE_DIR WORK_DIR
 set -euo pipefail
-prefix=$1 src=$2 work=$3
-mkdir -p "$work"
+mkdir -p "$3"
+prefix=$(cd "$1" && pwd) src=$(cd "$2" && pwd) work=$(cd "$3" && pwd)
 
 pcdir=$(dirname "$(find "$prefix" -name satutil.pc | head -n1)")
 export PKG_CONFIG_PATH=$pcdir

@@ -4,9 +4,9 @@
 # runs the packaged track_resample on the packaged sample.
 # usage: packages.sh PACKAGE_DIR SOURCE_DIR WORK_DIR
 set -euo pipefail
-debs=$1 src=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work"
+rm -rf "$3"
+mkdir -p "$3"
+debs=$(cd "$1" && pwd) src=$(cd "$2" && pwd) work=$(cd "$3" && pwd)
 root=$work/root
 for name in libsatutil1 libsatutil-dev satutil-examples; do
   dpkg-deb -x "$(ls "$debs/${name}_"*.deb)" "$root"
