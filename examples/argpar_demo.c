@@ -1,10 +1,10 @@
-/* argpar_demo: a program whose options come from two components (a
+/* satutil-argpar-demo: a program whose options come from two components (a
  * geolocation component and a calibration component), each declaring its own
  * options and callback in a static record. Try:
- *   argpar_demo help
- *   argpar_demo help=json
- *   argpar_demo version
- *   argpar_demo parfile=tests/data/argpar/demo.par gain_list=3,4 -- extra1
+ *   satutil-argpar-demo help
+ *   satutil-argpar-demo help=json
+ *   satutil-argpar-demo version
+ *   satutil-argpar-demo parfile=tests/data/argpar/demo.par gain_list=3,4 -- extra1
  * Words without "=" are switches (value 1); words after "--" are positional
  * arguments. */
 #include <satutil/argpar.h>
@@ -113,8 +113,8 @@ static argpar app_argpar = {
 
 int main(int argc, char **argv) {
   struct app_config app = {NULL, {0.0, "nearest"}, {NULL}, 0};
-  argpar_program_name = "argpar_demo";
-  argpar_program_version = "argpar_demo 1.0";
+  argpar_program_name = "satutil-argpar-demo";
+  argpar_program_version = "satutil-argpar-demo 1.0";
   int rc = argpar_parse_args(&app_argpar, argc, argv, ARGPAR_BARE_SWITCHES, NULL, &app);
   if (rc == 0) {
     printf("infile=%s lat=%g interp=%s gains=", app.infile, app.geo.lat, app.geo.interp);

@@ -1,19 +1,19 @@
-/* options_demo: reads its options from the command line and the parameter
+/* satutil-options-demo: reads its options from the command line and the parameter
  * files named there, and prints what it got.
  *
- *   options_demo ifile=in.dat count=3 scale=0.5,2 verbose
- *   options_demo par=run.par count=4        (count=4 wins over the file)
- *   options_demo help
- *   options_demo dump_options_paramfile=out.par
- *   options_demo dump_options_xmlfile=out.xml
+ *   satutil-options-demo ifile=in.dat count=3 scale=0.5,2 verbose
+ *   satutil-options-demo par=run.par count=4        (count=4 wins over the file)
+ *   satutil-options-demo help
+ *   satutil-options-demo dump_options_paramfile=out.par
+ *   satutil-options-demo dump_options_xmlfile=out.xml
  */
 #include <satutil/clo.h>
 
 #include <stdio.h>
 
 int main(int argc, char *argv[]) {
-  clo_setVersion2("options_demo", "1.0");
-  clo_setHelpStr("Usage: options_demo [par=file] [key=value ...]");
+  clo_setVersion2("satutil-options-demo", "1.0");
+  clo_setHelpStr("Usage: satutil-options-demo [par=file] [key=value ...]");
 
   clo_list *list = clo_createList();
   clo_addOption(list, "ifile", CLO_DT_IFILE, NULL, "input file");

@@ -1,4 +1,4 @@
-/* swap_dump: writes a few 32-bit values in big-endian order to a file, reads
+/* satutil-swap-dump: writes a few 32-bit values in big-endian order to a file, reads
  * them back in that order and prints them with the file's size. */
 #include <satutil/util.h>
 
@@ -13,7 +13,7 @@ int main(int argc, char **argv) {
 
   FILE *out = fopen(path, "wb");
   if (out == NULL) {
-    fprintf(stderr, "swap_dump: cannot write %s\n", path);
+    fprintf(stderr, "satutil-swap-dump: cannot write %s\n", path);
     return 1;
   }
   size_t written = fwrite_swap(big_endian, values, sizeof values[0], 4, out);
@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
   int32_t back[4] = {0};
   FILE *in = fopen(path, "rb");
   if (in == NULL) {
-    fprintf(stderr, "swap_dump: cannot read %s\n", path);
+    fprintf(stderr, "satutil-swap-dump: cannot read %s\n", path);
     return 1;
   }
   size_t read = fread_swap(big_endian, back, sizeof back[0], 4, in);

@@ -1,41 +1,28 @@
 #!/bin/bash
-# usage: run.sh BUILD_DIR SOURCE_DIR WORK_DIR
+# Installs the build into a scratch prefix, builds and runs the consumers
+# against it, and runs the installed programs as a user would: from a prefix
+# that is not on the library path, the sample parameter file from its
+# installed place.
+# usage: run.sh BUILD_DIR SOURCE_DIR WORK_DIR [PROGRAMS]
+#   PROGRAMS: yes (the default) when the build has the example programs, no if not
 set -euo pipefail
-build=$1 src=$2 work=$3
+build=$1 src=$2 work=$3 programs=${4:-yes}
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 
-pcdir=$(dirname "$(find "$prefix" -name satutil.pc | head -n1)")
-export PKG_CONFIG_PATH=$pcdir
-libdir=$(pkg-config --variable=libdir satutil)
-step() { echo "== $*"; }
+bash "$src/consume.sh" "$prefix" "$src" "$work"
+[ "$programs" = yes ] || exit 0
 
-step "C11 through pkg-config"
-cc -std=c11 -Wall -Wextra -Werror -o "$work/c_app" "$src/c_app/main.c" \
-  $(pkg-config --cflags --libs satutil) -Wl,-rpath,"$libdir"
-"$work/c_app"
-
-step "C11 against the static library through pkg-config --static"
-cc -std=c11 -Wall -Wextra -Werror -o "$work/c_app_static" "$src/c_app/main.c" \
-  $(pkg-config --cflags satutil) "$libdir/libsatutil.a" $(pkg-config --static --libs-only-other --libs-only-l satutil | sed 's/-lsatutil//')
-"$work/c_app_static"
-
-step "C++ through find_package(satutil CONFIG)"
-cmake -S "$src/cxx_app" -B "$work/cxx_build" -DCMAKE_PREFIX_PATH="$prefix" > "$work/cxx_configure.log"
-cmake --build "$work/cxx_build" > "$work/cxx_build.log"
-"$work/cxx_build/cxx_app"
-"$work/cxx_build/cxx_app_static"
-
-step "Fortran through pkg-config"
-gfortran -o "$work/fortran_app" "$src/fortran_app/main.f90" \
-  $(pkg-config --libs satutil) -Wl,-rpath,"$libdir"
-(cd "$src/fortran_app" && "$work/fortran_app")
-step "the example programs through find_package, run on the sample track"
-root=$(cd "$src/../.." && pwd)
-cmake -S "$root/examples" -B "$work/examples_build" -DCMAKE_PREFIX_PATH="$prefix" > "$work/examples_configure.log"
-cmake --build "$work/examples_build" -j 4 > "$work/examples_build.log"
-(cd "$root" && "$work/examples_build/track_resample" par=data/tracks/sample_track.par ofile="$work/resampled.txt")
-test "$(wc -l < "$work/resampled.txt")" -eq 452
-echo "all consumers built and ran"
+echo "== the installed programs, from their prefix only"
+unset LD_LIBRARY_PATH
+"$prefix/bin/track_resample" help > "$work/help.txt"
+grep -q '^Resamples a ground track' "$work/help.txt"
+"$prefix/bin/satutil-options-demo" help > /dev/null
+"$prefix/bin/satutil-argpar-demo" help 2> /dev/null
+"$prefix/bin/satutil-swap-dump" "$work/swap.bin" > /dev/null
+data=$prefix/share/satutil
+(cd "$work" && MRDATAROOT=$data "$prefix/bin/track_resample" par="$data/tracks/sample_track.par" > /dev/null)
+test "$(wc -l < "$work/sample_track_resampled.txt")" -eq 452
+echo "the installed programs ran"
