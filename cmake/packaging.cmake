@@ -134,6 +134,8 @@ the argument help.")
 # CPACK_DEBIAN_PARAMFORM_PACKAGE_DEPENDS).
 set(CPACK_DEBIAN_PARAMFORM_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PARAMFORM_PACKAGE_ARCHITECTURE all)
+# The command is a Python 3 script of the standard library only.
+set(CPACK_DEBIAN_PARAMFORM_PACKAGE_DEPENDS "python3")
 set(CPACK_DEBIAN_PARAMFORM_DESCRIPTION "browser form of the options of programs built on satutil
 satutil-paramform runs a program built on satutil, takes the description of
 its options that the program writes (its JSON help or its ParamInfo

@@ -212,7 +212,7 @@ class ArgparDemo(BrowserTest):
     def test_filled_form_runs_the_program(self):
         form = self.browser.open(make_form(ARGPAR_DEMO, folder=self.scratch))
         self.assertEqual(form.names(), ["infile", "lat", "interp", "gains"])
-        self.assertEqual(form.text(".usage code"), "argpar_demo [-- EXTRA...]")
+        self.assertEqual(form.text(".usage code"), "satutil-argpar-demo [-- EXTRA...]")
         self.assertIn("Processes one granule.", form.text("#program"))
         self.assertIn("Parameters may also come from files named by parfile=FILE.", form.text("#program-after"))
         self.assertIn("also latitude", form.row("lat").text)
