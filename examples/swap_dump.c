@@ -7,6 +7,10 @@
 #include <stdlib.h>
 
 int main(int argc, char **argv) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    fprintf(stderr, "usage: satutil-swap-dump [FILE]\n");
+    return 2;
+  }
   const char *path = argc > 1 ? argv[1] : "swap_dump.bin";
   const int32_t values[4] = {1, 256, 65536, -2};
   const int big_endian = 0;
@@ -17,7 +21,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   size_t written = fwrite_swap(big_endian, values, sizeof values[0], 4, out);
-  fclose(out);
+  /* The values reach the file at the close: a full disk shows there. */
+  if (fclose(out) != 0 || written != 4) {
+    fprintf(stderr, "satutil-swap-dump: could not write %s\n", path);
+    return 1;
+  }
 
   int32_t back[4] = {0};
   FILE *in = fopen(path, "rb");
