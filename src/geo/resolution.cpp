@@ -118,7 +118,9 @@ std::string resolution2string(double resolution) {
 }
 
 extern "C" const char *resolution2str(double resolution) {
-  static char stringRes[kResolutionTextSize];
+  // One text per thread: a caller's text stays valid until its own next
+  // call, whatever other threads convert meanwhile.
+  static thread_local char stringRes[kResolutionTextSize];
   format_resolution(resolution, stringRes);
   return stringRes;
 }
