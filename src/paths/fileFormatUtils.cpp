@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "paths/file_formats_loader.hpp"
 
@@ -23,6 +24,16 @@ int32_t isFormatsLoaded = 0;
 char **formatIndex = nullptr;
 char **formatName = nullptr;
 char **formatExtension = nullptr;
+
+// Threads that look formats up first at the same moment load the table once:
+// the others wait for it, and see it whole when they go on.
+std::once_flag first_lookup;
+
+void load_on_first_lookup() noexcept {
+  std::call_once(first_lookup, [] {
+    if (isFormatsLoaded == 0) readFileFormats();  // a table the program loaded itself stays
+  });
+}
 
 // The messages name this source and fixed numbers rather than the real file
 // and lines: scripts of the suite match on them.
@@ -210,7 +221,7 @@ extern "C" int32_t getInternalIndex(const char *key) {
   if (wanted == nullptr) return -1;
   int32_t found = -1;
   if (wanted[0] != '\0') {
-    if (isFormatsLoaded == 0) readFileFormats();
+    load_on_first_lookup();
     for (int32_t i = 0; i < numFormats; ++i) {
       if (std::strcmp(formatIndex[i], wanted) == 0 || strcasecmp(formatName[i], wanted) == 0 ||
           strcasecmp(formatExtension[i], wanted) == 0) {
