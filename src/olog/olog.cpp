@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 #include "olog/severity.hpp"
@@ -53,6 +54,15 @@ void release(olog *log) noexcept {
   std::free(log->backends);
   std::free(log);
 }
+
+// olog_global_log stays a plain exported pointer; inside the library it is
+// read and published with atomic operations, so that a thread which finds
+// it set also sees the logger it points to whole.
+inline olog *load_global() noexcept { return __atomic_load_n(&olog_global_log, __ATOMIC_ACQUIRE); }
+
+// Held while the default logger is made: threads that use it first at the
+// same moment wait for one and the same logger.
+std::mutex default_creation;
 
 // A null logger stands for the default one.
 inline olog *resolve(olog *log) noexcept { return log != nullptr ? log : olog_load_default(); }
@@ -121,7 +131,10 @@ extern "C" olog *olog_create(const olog_backend *backends, FILE *err) {
 extern "C" void olog_destroy(olog *log) {
   log = resolve(log);
   if (log == nullptr) return;
-  if (log == olog_global_log) olog_global_log = nullptr;
+  // Only when it is the default logger: the next use then makes a new one.
+  olog *expected = log;
+  __atomic_compare_exchange_n(&olog_global_log, &expected, nullptr, false, __ATOMIC_ACQ_REL,
+                              __ATOMIC_RELAXED);
   destroy_backends(log);
   release(log);
 }
@@ -177,8 +190,9 @@ SATUTIL_OLOG_LEVEL(olog_alert, 6)
 SATUTIL_OLOG_LEVEL(olog_emerg, 7)
 #undef SATUTIL_OLOG_LEVEL
 
-extern "C" olog *olog_load_default(void) {
-  if (olog_global_log != nullptr) return olog_global_log;
+namespace {
+
+olog *make_default() noexcept {
   olog_streamf_config config = {};
   config.stream = stderr;
   config.format = "%t [%u] %s";
@@ -189,10 +203,22 @@ extern "C" olog *olog_load_default(void) {
   if (backends[0].data == nullptr) return nullptr;
   olog_backend_stream(&backends[1], stdout, 1, 3);
   backends[2] = olog_backends_end;
-  olog_global_log = olog_create(backends, stderr);
-  return olog_global_log;
+  return olog_create(backends, stderr);
 }
 
+olog *load_default() noexcept {
+  if (olog *log = load_global()) return log;
+  std::lock_guard<std::mutex> made_once(default_creation);
+  if (olog *log = load_global()) return log;  // another thread made it meanwhile
+  olog *log = make_default();
+  __atomic_store_n(&olog_global_log, log, __ATOMIC_RELEASE);
+  return log;
+}
+
+}  // namespace
+
+extern "C" olog *olog_load_default(void) { return load_default(); }
+
 extern "C" void olog_destroy_default(void) {
-  if (olog_global_log != nullptr) olog_destroy(olog_global_log);
+  if (olog *log = load_global()) olog_destroy(log);
 }
