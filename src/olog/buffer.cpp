@@ -3,14 +3,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <new>
 #include <type_traits>
 
 static_assert(std::is_standard_layout_v<olog_buffer> && std::is_trivially_copyable_v<olog_buffer>);
 
 namespace {
 
+// The public record comes first, so that a backend's data points at both;
+// the guard of the threads that print stays outside the record, whose
+// layout callers read.
+struct guarded_buffer {
+  olog_buffer record;
+  std::mutex guard;
+};
+
+static_assert(std::is_standard_layout_v<guarded_buffer>);
+
 inline olog_buffer *state(const olog_backend *backend) noexcept {
   return static_cast<olog_buffer *>(backend->data);
+}
+
+inline std::mutex &guard_of(olog_buffer *b) noexcept {
+  return reinterpret_cast<guarded_buffer *>(b)->guard;
 }
 
 int olog_backend_has_error(olog *, olog_backend *backend) {
@@ -39,9 +55,11 @@ int drop_text(olog_buffer *b) noexcept {
   return 1;
 }
 
-int olog_backend_buffer_print(olog *, olog_backend *backend, uint8_t, va_list args) {
+int olog_backend_buffer_print(olog *, olog_backend *backend, uint8_t, va_list args) noexcept {
   olog_buffer *b = state(backend);
-  if (b == nullptr || b->buffer == nullptr) return 1;
+  if (b == nullptr) return 1;
+  std::lock_guard<std::mutex> whole_message(guard_of(b));
+  if (b->buffer == nullptr) return 1;
   va_list copy;
   va_copy(copy, args);
   const char *format = va_arg(copy, const char *);
@@ -84,9 +102,21 @@ int olog_backend_buffer_destroy(olog *, olog_backend *backend) {
   olog_buffer *b = state(backend);
   if (b != nullptr) {
     std::free(b->buffer);
-    std::free(b);
+    auto *guarded = reinterpret_cast<guarded_buffer *>(b);
+    guarded->~guarded_buffer();
+    std::free(guarded);
   }
   return 0;
+}
+
+void clear(olog_backend *backend) noexcept {
+  olog_buffer *b = state(backend);
+  if (b == nullptr) return;
+  std::lock_guard<std::mutex> between_messages(guard_of(b));
+  if (b->buffer == nullptr) return;
+  b->buffer[0] = '\0';
+  b->cursor = b->buffer;
+  b->length = 0;
 }
 
 }  // namespace
@@ -94,9 +124,9 @@ int olog_backend_buffer_destroy(olog *, olog_backend *backend) {
 extern "C" olog_backend *olog_backend_buffer(olog_backend *backend, size_t initial_size,
                                              int8_t min_severity, int8_t max_severity) {
   if (initial_size == 0) initial_size = 1;
-  auto *b = static_cast<olog_buffer *>(std::malloc(sizeof(olog_buffer)));
+  void *block = std::malloc(sizeof(guarded_buffer));
+  olog_buffer *b = block != nullptr ? &(new (block) guarded_buffer{})->record : nullptr;
   if (b != nullptr) {
-    *b = olog_buffer{};
     b->buffer = static_cast<char *>(std::malloc(initial_size));
     if (b->buffer != nullptr) {
       b->buffer[0] = '\0';
@@ -114,10 +144,4 @@ extern "C" olog_backend *olog_backend_buffer(olog_backend *backend, size_t initi
   return backend;
 }
 
-extern "C" void olog_backend_buffer_clear(olog_backend *backend) {
-  olog_buffer *b = state(backend);
-  if (b == nullptr || b->buffer == nullptr) return;
-  b->buffer[0] = '\0';
-  b->cursor = b->buffer;
-  b->length = 0;
-}
+extern "C" void olog_backend_buffer_clear(olog_backend *backend) { clear(backend); }

@@ -2,15 +2,32 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 namespace satutil::olog::detail {
+
+// The file and stream backends hold nothing but their stream (it is their
+// data), so each finds its guard from the stream: one of a fixed set of
+// mutexes, picked by the stream's address. Backends on one stream share it,
+// which keeps their messages apart from each other as well.
+struct alignas(64) stream_guard {
+  std::mutex mutex;
+};
+inline stream_guard stream_guards[64];
+
+inline std::mutex &guard_of(const FILE *stream) noexcept {
+  const auto bits = reinterpret_cast<uintptr_t>(stream);
+  return stream_guards[((bits >> 4) ^ (bits >> 12)) % 64].mutex;
+}
 
 // args starts with the message format, its arguments follow. 1 when the
 // stream is missing or the write reports an error, else 0.
 inline int write_message(FILE *stream, va_list args) noexcept {
   if (stream == nullptr) return 1;
   const char *format = va_arg(args, const char *);
+  std::lock_guard<std::mutex> whole_message(guard_of(stream));
   return std::vfprintf(stream, format, args) < 0 ? 1 : 0;
 }
 
