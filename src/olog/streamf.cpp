@@ -2,6 +2,7 @@
 // format of texts, built-in escapes and the caller's named pointers.
 #include <satutil/olog.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <mutex>
+#include <new>
 #include <type_traits>
 
 #include <stdio_ext.h>
@@ -39,30 +42,26 @@ enum : uint32_t {
 };
 
 constexpr const char default_time_format[] = "%FT%T%z";
-constexpr size_t unknown_length =
-    SIZE_MAX;  // a text found through a pointer, measured when written
-constexpr size_t builtin_call =
-    SIZE_MAX - 1;  // an early-bound built-in function: it writes into the line
 
-// The pieces of one message are gathered here and reach the stream in one
-// write (an unbuffered stderr would otherwise see one write per piece). It
-// is flushed before any function of the caller runs, so that what such a
-// function writes to the stream lands in its place.
-struct line {
-  FILE *stream;
-  size_t length;
-  char text[2048];
-};
+// The built-in functions, in the order of their codes below.
+enum builtin : size_t { message, time_of_day, upper, lower, mixed, numeric, builtin_count };
+
+// Besides its kind and target, each piece has a code that tells print what
+// to do: a literal text has its length; an early-bound built-in function is
+// builtin_first plus its number, and print calls it directly; anything else
+// (a text or function found through a pointer, late-bound pieces) is
+// unknown_length, and print looks at its kind and target.
+constexpr size_t unknown_length = SIZE_MAX;
+constexpr size_t builtin_first = SIZE_MAX - builtin_count;
 
 // The public state comes first, so that a backend's data points at both.
 struct streamf {
   olog_streamf_state state;
-  size_t *text_lengths;  // per piece: length of a literal text, builtin_call, else unknown
-  line *current;         // the line that a print is assembling, else null
-  char *time_text;       // the time of time_second, time_buffer_size bytes
-  size_t time_length;    // bytes of time_text that strftime produced
-  time_t time_second;    // valid when time_valid
-  bool time_valid;
+  size_t *codes;  // per piece, as above
+  uint64_t id;    // names the backend in each thread's time cache
+  // Held while a line reaches the stream, so that the lines of threads
+  // that share the backend never mix.
+  std::mutex guard;
 };
 
 static_assert(std::is_standard_layout_v<streamf>);
@@ -71,22 +70,94 @@ inline streamf *impl(const olog_backend *backend) noexcept {
   return reinterpret_cast<streamf *>(backend->data);
 }
 
+// Every backend gets an id of its own for the time caches: an address may
+// be reused by a later backend with another time format.
+std::atomic<uint64_t> next_id{1};
+
+// Each print gathers its line here, on its own stack, and hands it to the
+// stream in one write under the backend's guard, so that threads format
+// their lines side by side and queue only for the write. What cannot wait
+// for the end of the line (a function of the caller, which writes to the
+// stream itself, or a message longer than the line) takes the guard early:
+// from then on the rest of the line goes to the stream as it comes, the
+// guard held until the line ends.
+//
+// When no other thread holds the guard at the start of a line, the line
+// takes it at once and, on a stream with a buffer of its own, formats the
+// message straight into that buffer as fprintf does: a single thread then
+// pays for the guard and nothing more (vsnprintf sets up a string stream
+// and copies byte by byte, and a gathered line is copied once more).
+struct line {
+  streamf *owner;
+  line *outer;  // the line this thread was printing when this one began
+  FILE *stream;
+  size_t length;
+  bool locked;    // the guard is held for this line
+  bool borrowed;  // ... by an outer line of the same backend
+  bool direct;    // the message goes straight into the stream's own buffer
+  char text[2048];
+};
+
 // A stream with a buffer of its own (fully or line buffered, once it has
-// been written to). An unbuffered one, such as standard error, would see a
-// write per piece: it gets the line gathered here.
+// been written to); standard error has none, and gets its lines gathered.
+// Read under the guard only.
 inline bool buffers_itself(FILE *stream) noexcept { return __fbufsize(stream) > 1; }
 
+// The line this thread is printing, the innermost one while a function of
+// the caller logs again.
+thread_local line *current_line = nullptr;
+
+inline line *line_of(const olog_backend *backend) noexcept {
+  line *l = current_line;
+  return l != nullptr && l->owner == impl(backend) ? l : nullptr;
+}
+
+void begin(line &l, streamf *s) noexcept {
+  l.owner = s;
+  l.outer = current_line;
+  l.stream = s->state.stream;
+  l.length = 0;
+  l.borrowed = false;
+  // A function of the caller that logs through this backend again runs
+  // while an outer line of this thread holds the guard: that line's guard
+  // serves. (Only a function of the caller can start a line inside another,
+  // and it runs with the guard held.)
+  for (const line *o = l.outer; o != nullptr; o = o->outer)
+    if (o->owner == s) l.borrowed = true;
+  l.locked = l.borrowed || s->guard.try_lock();
+  l.direct = l.locked && buffers_itself(l.stream);
+  current_line = &l;
+}
+
+void lock(line &l) noexcept {
+  if (l.locked) return;
+  l.owner->guard.lock();
+  l.locked = true;
+}
+
 bool flush(line &l) noexcept {
+  lock(l);
   const size_t n = l.length;
   l.length = 0;
   return n == 0 || std::fwrite(l.text, 1, n, l.stream) == n;
 }
 
-bool append(line &l, const char *text, size_t n) noexcept {
-  if (n > sizeof l.text - l.length) {
-    if (!flush(l)) return false;
-    if (n > sizeof l.text) return std::fwrite(text, 1, n, l.stream) == n;
-  }
+void end(line &l) noexcept {
+  flush(l);
+  if (!l.borrowed) l.owner->guard.unlock();
+  current_line = l.outer;
+}
+
+bool append_long(line &l, const char *text, size_t n) noexcept {
+  if (!flush(l)) return false;
+  if (n > sizeof l.text) return std::fwrite(text, 1, n, l.stream) == n;
+  std::memcpy(l.text, text, n);
+  l.length = n;
+  return true;
+}
+
+inline bool append(line &l, const char *text, size_t n) noexcept {
+  if (n > sizeof l.text - l.length) return append_long(l, text, n);
   std::memcpy(l.text + l.length, text, n);
   l.length += n;
   return true;
@@ -102,15 +173,11 @@ int append_number(line &l, unsigned value) noexcept {
   return append_result(l, digits, static_cast<size_t>(end - digits));
 }
 
-// ---- built-in piece functions ------------------------------------------------
+// ---- built-in pieces -----------------------------------------------------------
 
-int olog_backend_streamf_func_printf(olog *, olog_backend *backend, uint8_t, va_list args) {
-  line &l = *impl(backend)->current;
+int write_message(line &l, va_list args) noexcept {
   const char *format = va_arg(args, const char *);
-  if (buffers_itself(l.stream)) {
-    // The stream's own buffer joins the pieces into one write: what precedes
-    // the message goes there, and the message is formatted straight into it
-    // as fprintf does, without a pass through vsnprintf and a second copy.
+  if (l.direct) {
     if (!flush(l)) return 1;
     return std::vfprintf(l.stream, format, args) < 0 ? 1 : 0;
   }
@@ -130,42 +197,97 @@ int olog_backend_streamf_func_printf(olog *, olog_backend *backend, uint8_t, va_
   return std::vfprintf(l.stream, format, args) < 0 ? 1 : 0;
 }
 
-int olog_backend_streamf_func_time(olog *, olog_backend *backend) {
-  streamf *s = impl(backend);
+// The time text of the current second, per thread: formatting it takes
+// glibc's time-zone lock, which the threads would otherwise queue for at
+// every message. A time of a larger buffer size is formatted per message.
+struct time_cache {
+  uint64_t owner;  // id of the backend whose time this is, 0 for none
+  time_t second;
+  size_t length;
+  char text[256];
+};
+thread_local time_cache cached_time;
+
+size_t format_time(const streamf *s, time_t now, char *text) noexcept {
+  struct tm local;
+  // localtime_r, unlike localtime, does not look at the zone file again on
+  // every call.
+  if (localtime_r(&now, &local) == nullptr) return 0;
+  return std::strftime(text, s->state.time_buffer_size, s->state.time_format, &local);
+}
+
+int write_time(line &l) noexcept {
+  const streamf *s = l.owner;
   const time_t now = std::time(nullptr);
-  if (!s->time_valid || now != s->time_second) {
-    // localtime_r, unlike localtime, does not look at the zone file again
-    // on every call.
-    struct tm local;
-    s->time_length =
-        localtime_r(&now, &local) != nullptr
-            ? std::strftime(s->time_text, s->state.time_buffer_size, s->state.time_format, &local)
-            : 0;
-    s->time_second = now;
-    s->time_valid = true;
+  if (s->state.time_buffer_size > sizeof cached_time.text) {
+    char *text = static_cast<char *>(std::malloc(s->state.time_buffer_size));
+    const int rc = text != nullptr ? append_result(l, text, format_time(s, now, text)) : 0;
+    std::free(text);
+    return rc;
   }
-  return append_result(*s->current, s->time_text, s->time_length);
+  time_cache &c = cached_time;
+  if (c.owner != s->id || c.second != now) {
+    c.length = format_time(s, now, c.text);
+    c.owner = s->id;
+    c.second = now;
+  }
+  return append_result(l, c.text, c.length);
 }
 
 // Severities without a name are written as their number.
-int severity_name(olog_backend *backend, const std::string_view (&names)[8],
-                  uint8_t severity) noexcept {
-  line &l = *impl(backend)->current;
+int write_severity(line &l, const std::string_view (&names)[8], uint8_t severity) noexcept {
   if (severity >= 8) return append_number(l, severity);
   return append_result(l, names[severity].data(), names[severity].size());
 }
 
-int olog_backend_streamf_func_sev_upper(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, satutil::olog::detail::severity_upper, severity);
+// Runs built-in function b on the line; args is read by the message only.
+int run_builtin(size_t b, line &l, uint8_t severity, va_list args) noexcept {
+  namespace d = satutil::olog::detail;
+  switch (b) {
+    case message: {
+      va_list copy;  // every message piece reads the whole message
+      va_copy(copy, args);
+      const int rc = write_message(l, copy);
+      va_end(copy);
+      return rc;
+    }
+    case time_of_day: return write_time(l);
+    case upper: return write_severity(l, d::severity_upper, severity);
+    case lower: return write_severity(l, d::severity_lower, severity);
+    case mixed: return write_severity(l, d::severity_mixed, severity);
+    default: return append_number(l, severity);
+  }
 }
-int olog_backend_streamf_func_sev_lower(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, satutil::olog::detail::severity_lower, severity);
+
+// The built-in functions as the pieces hold them. print runs them through
+// run_builtin; called from anywhere but a line of their backend, they fail.
+int olog_backend_streamf_func_printf(olog *, olog_backend *backend, uint8_t,
+                                     va_list args) noexcept {
+  line *l = line_of(backend);
+  return l != nullptr ? write_message(*l, args) : -1;
 }
-int olog_backend_streamf_func_sev_mixed(olog *, olog_backend *backend, uint8_t severity) {
-  return severity_name(backend, satutil::olog::detail::severity_mixed, severity);
+int olog_backend_streamf_func_time(olog *, olog_backend *backend) noexcept {
+  line *l = line_of(backend);
+  return l != nullptr ? write_time(*l) : -1;
 }
-int olog_backend_streamf_func_sev_numeric(olog *, olog_backend *backend, uint8_t severity) {
-  return append_number(*impl(backend)->current, severity);
+int severity_piece(olog_backend *backend, const std::string_view (&names)[8],
+                   uint8_t severity) noexcept {
+  line *l = line_of(backend);
+  return l != nullptr ? write_severity(*l, names, severity) : -1;
+}
+int olog_backend_streamf_func_sev_upper(olog *, olog_backend *backend, uint8_t severity) noexcept {
+  return severity_piece(backend, satutil::olog::detail::severity_upper, severity);
+}
+int olog_backend_streamf_func_sev_lower(olog *, olog_backend *backend, uint8_t severity) noexcept {
+  return severity_piece(backend, satutil::olog::detail::severity_lower, severity);
+}
+int olog_backend_streamf_func_sev_mixed(olog *, olog_backend *backend, uint8_t severity) noexcept {
+  return severity_piece(backend, satutil::olog::detail::severity_mixed, severity);
+}
+int olog_backend_streamf_func_sev_numeric(olog *, olog_backend *backend,
+                                          uint8_t severity) noexcept {
+  line *l = line_of(backend);
+  return l != nullptr ? append_number(*l, severity) : -1;
 }
 
 template <typename F>
@@ -173,17 +295,18 @@ inline void *as_target(F *function) noexcept {
   return reinterpret_cast<void *>(function);
 }
 
-// Built-in functions write into the line; any other function may write to
-// the stream itself.
-bool is_builtin(const void *target) noexcept {
-  for (void *f :
-       {as_target(olog_backend_streamf_func_printf), as_target(olog_backend_streamf_func_time),
-        as_target(olog_backend_streamf_func_sev_upper),
-        as_target(olog_backend_streamf_func_sev_lower),
-        as_target(olog_backend_streamf_func_sev_mixed),
-        as_target(olog_backend_streamf_func_sev_numeric)})
-    if (f == target) return true;
-  return false;
+// The number of a built-in function, builtin_count for any other: built-in
+// functions write into the line, any other may write to the stream itself.
+size_t builtin_of(const void *target) noexcept {
+  const void *const builtins[builtin_count] = {as_target(olog_backend_streamf_func_printf),
+                                               as_target(olog_backend_streamf_func_time),
+                                               as_target(olog_backend_streamf_func_sev_upper),
+                                               as_target(olog_backend_streamf_func_sev_lower),
+                                               as_target(olog_backend_streamf_func_sev_mixed),
+                                               as_target(olog_backend_streamf_func_sev_numeric)};
+  size_t b = 0;
+  while (b < builtin_count && builtins[b] != target) ++b;
+  return b;
 }
 
 // ---- construction ---------------------------------------------------------------
@@ -195,7 +318,7 @@ void release(streamf *s) noexcept {
   std::free(s->state.format);
   std::free(s->state.time_format);
   std::free(s->state.pieces);
-  std::free(s->time_text);
+  s->~streamf();
   std::free(s);
 }
 
@@ -227,14 +350,17 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
   // the appended message.
   const size_t capacity = 2 * percents + 2;
   if (capacity > UINT32_MAX) return false;
-  // The lengths of the literal texts share the pieces' block.
+  // The pieces' codes share their block.
   st.pieces = static_cast<olog_streamf_piece *>(
       std::calloc(capacity, sizeof(olog_streamf_piece) + sizeof(size_t)));
   if (st.pieces == nullptr) return false;
-  s->text_lengths = reinterpret_cast<size_t *>(st.pieces + capacity);
-  auto push = [s, &st](uint32_t kind, void *target, size_t length = unknown_length) noexcept {
-    if (kind != kind_text && is_builtin(target)) length = builtin_call;
-    s->text_lengths[st.piece_count] = length;
+  s->codes = reinterpret_cast<size_t *>(st.pieces + capacity);
+  auto push = [s, &st](uint32_t kind, void *target, size_t code = unknown_length) noexcept {
+    if (kind == kind_message || kind == kind_severity || kind == kind_plain) {
+      const size_t b = builtin_of(target);
+      if (b < builtin_count) code = builtin_first + b;
+    }
+    s->codes[st.piece_count] = code;
     st.pieces[st.piece_count++] = {kind, target};
   };
 
@@ -269,8 +395,7 @@ bool compile(streamf *s, olog_streamf_config *config) noexcept {
         if (st.time_format == nullptr) {
           if (config->time_format == nullptr) config->time_format = default_time_format;
           st.time_format = copy_text(config->time_format);
-          s->time_text = static_cast<char *>(std::malloc(st.time_buffer_size));
-          if (st.time_format == nullptr || s->time_text == nullptr) return false;
+          if (st.time_format == nullptr) return false;
         }
         break;
       case 'u':
@@ -377,8 +502,10 @@ bool open_output(streamf *s, const olog_streamf_config *config) noexcept {
 }
 
 streamf *build(olog_streamf_config *config) noexcept {
-  auto *s = static_cast<streamf *>(std::calloc(1, sizeof(streamf)));
-  if (s == nullptr) return nullptr;
+  void *block = std::malloc(sizeof(streamf));
+  if (block == nullptr) return nullptr;
+  auto *s = new (block) streamf{};
+  s->id = next_id.fetch_add(1, std::memory_order_relaxed);
   s->state.time_buffer_size = config->time_buffer_size != 0 ? config->time_buffer_size : 64;
   if (config->format == nullptr || config->format[0] == '\0') {
     std::fputs("Format unspecified, invalid configuration", stderr);
@@ -414,18 +541,24 @@ extern "C" olog_backend *olog_backend_streamf(olog_backend *backend, olog_stream
   return backend;
 }
 
-extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uint8_t severity,
-                                           va_list args) {
+namespace {
+
+void print_line(olog *log, olog_backend *backend, uint8_t severity, va_list args) noexcept {
   streamf *s = impl(backend);
-  if (s == nullptr) return 0;  // construction failed: nothing to write with
+  if (s == nullptr) return;  // construction failed: nothing to write with
   const olog_streamf_state &st = s->state;
   line l;
-  l.stream = st.stream;
-  l.length = 0;
-  // A function of the caller may log through this backend again.
-  line *outer = s->current;
-  s->current = &l;
+  begin(l, s);
   for (uint32_t i = 0; i < st.piece_count; ++i) {
+    const size_t code = s->codes[i];
+    if (code < builtin_first) {
+      if (!append(l, static_cast<const char *>(st.pieces[i].target), code)) break;
+      continue;
+    }
+    if (code != unknown_length) {
+      run_builtin(code - builtin_first, l, severity, args);  // never negative
+      continue;
+    }
     uint32_t kind = st.pieces[i].kind;
     void *target = st.pieces[i].target;
     if (kind & late_name) {
@@ -437,11 +570,16 @@ extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uin
     if (target == nullptr) continue;
     if (kind == kind_text) {
       const char *text = static_cast<const char *>(target);
-      const size_t known = s->text_lengths[i];
-      if (!append(l, text, known != unknown_length ? known : std::strlen(text))) break;
+      if (!append(l, text, std::strlen(text))) break;
       continue;
     }
-    if (s->text_lengths[i] != builtin_call && !is_builtin(target) && !flush(l)) break;
+    if (const size_t b = builtin_of(target); b < builtin_count) {
+      run_builtin(b, l, severity, args);
+      continue;
+    }
+    // A function of the caller writes to the stream itself: the line so
+    // far goes first, and the guard stays held until the line ends.
+    if (!flush(l)) break;
     int rc = 0;
     if (kind == kind_message) {
       va_list copy;  // every message piece reads the whole message
@@ -455,8 +593,14 @@ extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uin
     }
     if (rc < 0) break;
   }
-  flush(l);
-  s->current = outer;
+  end(l);
+}
+
+}  // namespace
+
+extern "C" int olog_backend_streamf_printf(olog *log, olog_backend *backend, uint8_t severity,
+                                           va_list args) {
+  print_line(log, backend, severity, args);
   return 0;
 }
 

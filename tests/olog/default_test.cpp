@@ -56,11 +56,12 @@ TEST(DefaultLogger, DestroyResetsAndNextUseMakesANewOne) {
   EXPECT_EQ(olog_global_log, nullptr);
 }
 
-// Every allocation of the default logger failing in turn: the calls report
-// failure, print nothing but olog_create's own report, leave no logger, and
-// the next call tries again.
+// Every allocation of the default logger failing in turn (four of the
+// formatted backend, then olog_create's two): the calls report failure,
+// print nothing but olog_create's own report, leave no logger, and the next
+// call tries again.
 TEST(DefaultLogger, CannotBeMade) {
-  for (int successes = 0; successes < 7; ++successes) {
+  for (int successes = 0; successes < 6; ++successes) {
     auto r = run_captured([successes] {
       {
         satutil_test::FailingAllocations fail(successes);
@@ -75,8 +76,8 @@ TEST(DefaultLogger, CannotBeMade) {
     });
     EXPECT_TRUE(r.returned) << successes;
     EXPECT_EQ(r.out, "back\n") << successes;
-    const char *report = successes == 5   ? "Couldn't malloc olog\n"
-                         : successes == 6 ? "Couldn't malloc backends\n"
+    const char *report = successes == 4   ? "Couldn't malloc olog\n"
+                         : successes == 5 ? "Couldn't malloc backends\n"
                                           : "";
     // Only the first failing call gets as far as olog_create.
     EXPECT_EQ(r.err, report) << successes;

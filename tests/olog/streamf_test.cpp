@@ -172,9 +172,11 @@ TEST(StreamfErrors, Output) {
   EXPECT_NE(stat(bad_file.c_str(), &st), 0);
 }
 
+// Each of its allocations failing in turn: the state, the copy of the
+// format, the pieces, the copy of the time format.
 TEST(StreamfErrors, OutOfMemoryIsSilent) {
   auto r = run_captured([] {
-    for (int successes = 0; successes < 5; ++successes) {
+    for (int successes = 0; successes < 4; ++successes) {
       olog_streamf_config config = {};
       config.stream = stdout;
       config.format = "%t %s";
