@@ -1,7 +1,9 @@
 // Logging: 1e6 messages "processed %d items\n" through the formatted stream
 // backend with the line format "%t [%u] %s", to a file on disk and to
 // /dev/null, against spdlog (basic_file_sink_st, synchronous, the
-// equivalent pattern) and a bare fprintf of the message.
+// equivalent pattern) and a bare fprintf of the message. And the same 1e6
+// messages from 1, 4 and 8 threads through one logger to a file, against
+// one spdlog logger over basic_file_sink_mt.
 //
 // Every iteration opens its output, writes the messages and closes it, so
 // the time includes the last flush (into the page cache).
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "bench_common.hpp"
 
@@ -48,6 +52,42 @@ void fprintf_log(const char *path) {
   std::FILE *f = std::fopen(path, "w");
   for (int i = 0; i < kMessages; ++i) std::fprintf(f, "processed %d items\n", i);
   std::fclose(f);
+}
+
+// Runs body(messages) on each of `threads` threads, the 1e6 messages shared
+// out between them.
+template <class Body>
+void on_threads(int threads, Body body) {
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back(body, kMessages / threads + (t < kMessages % threads ? 1 : 0));
+  for (auto &w : workers) w.join();
+}
+
+template <int Threads>
+void satutil_threads(const char *path) {
+  olog_streamf_config config{};
+  config.file_name = path;
+  config.file_mode = "w";
+  config.format = "%t [%u] %s";
+  olog_backend backends[2];
+  olog_backend_streamf(&backends[0], &config, 0, 7);
+  backends[1] = olog_backends_end;
+  olog *log = olog_create(backends, stderr);
+  on_threads(Threads, [log](int messages) {
+    for (int i = 0; i < messages; ++i) olog_info(log, "processed %d items\n", i);
+  });
+  olog_destroy(log);
+}
+
+// spdlog's own %t is the thread id: the date and level flags give the line.
+template <int Threads>
+void spdlog_threads(const char *path) {
+  spdlog::logger logger("bench", std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true));
+  logger.set_pattern("%Y-%m-%dT%H:%M:%S%z [%l] %v");
+  on_threads(Threads, [&logger](int messages) {
+    for (int i = 0; i < messages; ++i) logger.info("processed {} items", i);
+  });
 }
 
 // After each timed iteration the file is synced and removed, untimed: every
@@ -85,6 +125,12 @@ const int registered = [] {
   add<satutil_log>("log_devnull", "satutil", "/dev/null");
   add<spdlog_log>("log_devnull", "spdlog", "/dev/null");
   add<fprintf_log>("log_devnull", "fprintf", "/dev/null");
+  add<satutil_threads<1>>("log_threads/1", "satutil", "log_bench_satutil.log");
+  add<spdlog_threads<1>>("log_threads/1", "spdlog", "log_bench_spdlog.log");
+  add<satutil_threads<4>>("log_threads/4", "satutil", "log_bench_satutil.log");
+  add<spdlog_threads<4>>("log_threads/4", "spdlog", "log_bench_spdlog.log");
+  add<satutil_threads<8>>("log_threads/8", "satutil", "log_bench_satutil.log");
+  add<spdlog_threads<8>>("log_threads/8", "spdlog", "log_bench_spdlog.log");
   return 0;
 }();
 
