@@ -26,7 +26,9 @@ int i4_max(int i1, int i2) { return i1 > i2 ? i1 : i2; }
 int i4_min(int i1, int i2) { return i1 < i2 ? i1 : i2; }
 
 void timestamp() {
-  static char time_buffer[40];
+  // One buffer per thread: threads that print time stamps at once do not
+  // share it.
+  static thread_local char time_buffer[40];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr ||
