@@ -25,8 +25,9 @@ GOALS = [
     (r"^table_total$", "fgets_strtod", 0.6),
     (r"^table_total$", "fgets_fast_float", 1.5),
     (r"^table_total$", "numpy_loadtxt", 0.4),  # 2.5 times the throughput
-    (r"^log_", "spdlog", 0.8),
-    (r"^log_", "fprintf", 2.5),
+    (r"^log_(file|devnull)$", "spdlog", 0.8),
+    (r"^log_(file|devnull)$", "fprintf", 2.5),
+    (r"^log_threads/(4|8)$", "spdlog", 0.8),
     (r"^geo_random$", "geographiclib", 0.4),
     (r"^geo_short$", "geographiclib", 0.45),
     (r"^pqueue_push_pull/1000$", "std_priority_queue", 15.0),
