@@ -27,7 +27,8 @@ namespace {
 
 constexpr int kMessages = 1000000;
 
-void satutil_log(const char *path) {
+// A logger over one formatted backend that opens path.
+olog *open_log(const char *path) {
   olog_streamf_config config{};
   config.file_name = path;
   config.file_mode = "w";
@@ -35,7 +36,11 @@ void satutil_log(const char *path) {
   olog_backend backends[2];
   olog_backend_streamf(&backends[0], &config, 0, 7);
   backends[1] = olog_backends_end;
-  olog *log = olog_create(backends, stderr);
+  return olog_create(backends, stderr);
+}
+
+void satutil_log(const char *path) {
+  olog *log = open_log(path);
   for (int i = 0; i < kMessages; ++i) olog_info(log, "processed %d items\n", i);
   olog_destroy(log);
 }
@@ -66,14 +71,7 @@ void on_threads(int threads, Body body) {
 
 template <int Threads>
 void satutil_threads(const char *path) {
-  olog_streamf_config config{};
-  config.file_name = path;
-  config.file_mode = "w";
-  config.format = "%t [%u] %s";
-  olog_backend backends[2];
-  olog_backend_streamf(&backends[0], &config, 0, 7);
-  backends[1] = olog_backends_end;
-  olog *log = olog_create(backends, stderr);
+  olog *log = open_log(path);
   on_threads(Threads, [log](int messages) {
     for (int i = 0; i < messages; ++i) olog_info(log, "processed %d items\n", i);
   });
