@@ -7,6 +7,8 @@
 #include <new>
 #include <type_traits>
 
+#include "olog/guard.hpp"
+
 static_assert(std::is_standard_layout_v<olog_buffer> && std::is_trivially_copyable_v<olog_buffer>);
 
 namespace {
@@ -58,7 +60,7 @@ int drop_text(olog_buffer *b) noexcept {
 int olog_backend_buffer_print(olog *, olog_backend *backend, uint8_t, va_list args) noexcept {
   olog_buffer *b = state(backend);
   if (b == nullptr) return 1;
-  std::lock_guard<std::mutex> whole_message(guard_of(b));
+  satutil::olog::detail::message_guard whole_message(guard_of(b));
   if (b->buffer == nullptr) return 1;
   va_list copy;
   va_copy(copy, args);
@@ -112,7 +114,7 @@ int olog_backend_buffer_destroy(olog *, olog_backend *backend) {
 void clear(olog_backend *backend) noexcept {
   olog_buffer *b = state(backend);
   if (b == nullptr) return;
-  std::lock_guard<std::mutex> between_messages(guard_of(b));
+  satutil::olog::detail::message_guard between_messages(guard_of(b));
   if (b->buffer == nullptr) return;
   b->buffer[0] = '\0';
   b->cursor = b->buffer;

@@ -17,6 +17,7 @@
 
 #include <stdio_ext.h>
 
+#include "olog/guard.hpp"
 #include "olog/severity.hpp"
 #include "util/text_copy.hpp"
 
@@ -84,23 +85,25 @@ std::atomic<uint64_t> next_id{1};
 //
 // When no other thread holds the guard at the start of a line, the line
 // takes it at once and, on a stream with a buffer of its own, formats the
-// message straight into that buffer as fprintf does: a single thread then
-// pays for the guard and nothing more (vsnprintf sets up a string stream
-// and copies byte by byte, and a gathered line is copied once more).
+// message straight into that buffer as fprintf does (vsnprintf sets up a
+// string stream and copies byte by byte, and a gathered line is copied once
+// more). Before the process has a second thread no guard is taken at all,
+// until a function of the caller runs: it might start one.
 struct line {
   streamf *owner;
   line *outer;  // the line this thread was printing when this one began
   FILE *stream;
   size_t length;
-  bool locked;    // the guard is held for this line
-  bool borrowed;  // ... by an outer line of the same backend
-  bool direct;    // the message goes straight into the stream's own buffer
+  bool nested;  // inside a line of the same backend, which has the stream
+  bool alone;   // the line may write to the stream now
+  bool holds;   // ... and holds the guard, to be released at its end
+  bool direct;  // the message goes straight into the stream's own buffer
   char text[2048];
 };
 
 // A stream with a buffer of its own (fully or line buffered, once it has
 // been written to); standard error has none, and gets its lines gathered.
-// Read under the guard only.
+// Read by a line that is alone only.
 inline bool buffers_itself(FILE *stream) noexcept { return __fbufsize(stream) > 1; }
 
 // The line this thread is printing, the innermost one while a function of
@@ -117,22 +120,28 @@ void begin(line &l, streamf *s) noexcept {
   l.outer = current_line;
   l.stream = s->state.stream;
   l.length = 0;
-  l.borrowed = false;
+  l.holds = false;
   // A function of the caller that logs through this backend again runs
-  // while an outer line of this thread holds the guard: that line's guard
-  // serves. (Only a function of the caller can start a line inside another,
-  // and it runs with the guard held.)
+  // while an outer line of this thread has the stream: that serves. (Only a
+  // function of the caller can start a line inside another, and it runs
+  // with the guard held.)
+  l.nested = false;
   for (const line *o = l.outer; o != nullptr; o = o->outer)
-    if (o->owner == s) l.borrowed = true;
-  l.locked = l.borrowed || s->guard.try_lock();
-  l.direct = l.locked && buffers_itself(l.stream);
+    if (o->owner == s) l.nested = true;
+  if (l.nested || satutil::olog::detail::single_threaded()) {
+    l.alone = true;
+  } else {
+    l.alone = l.holds = s->guard.try_lock();
+  }
+  l.direct = l.alone && buffers_itself(l.stream);
   current_line = &l;
 }
 
+// Waits for the stream.
 void lock(line &l) noexcept {
-  if (l.locked) return;
+  if (l.alone) return;
   l.owner->guard.lock();
-  l.locked = true;
+  l.alone = l.holds = true;
 }
 
 bool flush(line &l) noexcept {
@@ -142,9 +151,20 @@ bool flush(line &l) noexcept {
   return n == 0 || std::fwrite(l.text, 1, n, l.stream) == n;
 }
 
+// Before a function of the caller runs: the line so far goes to the stream,
+// and the guard is held (the function may start a thread that prints).
+bool hand_over(line &l) noexcept {
+  if (!flush(l)) return false;
+  if (!l.holds && !l.nested) {
+    l.owner->guard.lock();
+    l.holds = true;
+  }
+  return true;
+}
+
 void end(line &l) noexcept {
   flush(l);
-  if (!l.borrowed) l.owner->guard.unlock();
+  if (l.holds) l.owner->guard.unlock();
   current_line = l.outer;
 }
 
@@ -579,7 +599,7 @@ void print_line(olog *log, olog_backend *backend, uint8_t severity, va_list args
     }
     // A function of the caller writes to the stream itself: the line so
     // far goes first, and the guard stays held until the line ends.
-    if (!flush(l)) break;
+    if (!hand_over(l)) break;
     int rc = 0;
     if (kind == kind_message) {
       va_list copy;  // every message piece reads the whole message

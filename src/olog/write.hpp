@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "olog/guard.hpp"
+
 namespace satutil::olog::detail {
 
 // The file and stream backends hold nothing but their stream (it is their
@@ -27,7 +29,7 @@ inline std::mutex &guard_of(const FILE *stream) noexcept {
 inline int write_message(FILE *stream, va_list args) noexcept {
   if (stream == nullptr) return 1;
   const char *format = va_arg(args, const char *);
-  std::lock_guard<std::mutex> whole_message(guard_of(stream));
+  message_guard whole_message(guard_of(stream));
   return std::vfprintf(stream, format, args) < 0 ? 1 : 0;
 }
 

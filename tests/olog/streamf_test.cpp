@@ -386,4 +386,24 @@ TEST_F(Streamf, FunctionsAndAFailingPiece) {
   phash_destroy(names);
 }
 
+// A function of the format that logs through the same logger: its line lands
+// where the function runs, and the outer line goes on after it.
+int log_again(olog *log, olog_backend *) {
+  static int depth = 0;
+  if (depth++ == 0) olog_info(log, "inner\n");
+  --depth;
+  return 0;
+}
+
+TEST_F(Streamf, FunctionLogsThroughTheSameLogger) {
+  phash *names = phash_create(0);
+  phash_set(names, "again", fn(log_again));
+  config.names = names;
+  make("[%u]%{again}A|%s");
+  EXPECT_EQ(line(1, "outer\n"), "[INFO][INFO]|inner\n|outer\n");
+  olog_destroy(log);
+  log = nullptr;
+  phash_destroy(names);
+}
+
 }  // namespace

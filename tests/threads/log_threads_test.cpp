@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support.hpp"
@@ -293,6 +295,40 @@ TEST(SharedLoggerNested, FunctionPrintsThroughTheSameLogger) {
   }
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kNested; ++i) EXPECT_EQ(seen[t][i], 1) << t << " " << i;
+}
+
+// A function of the format that starts a thread which logs through the same
+// backend: the thread's line waits until the line that started it has ended,
+// even when the process had no thread before.
+std::thread started;
+
+int start_a_thread(olog *log, olog_backend *) {
+  if (started.joinable()) return 0;
+  started = std::thread([log] { olog_info(log, "second\n"); });
+  // Room for the new thread to print before this line ends, would it not wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return 0;
+}
+
+TEST(SharedLoggerStartedThread, WaitsForTheLineThatStartedIt) {
+  FILE *stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  phash *names = phash_create(0);
+  phash_set(names, "start", reinterpret_cast<void *>(start_a_thread));
+  olog_streamf_config config = {};
+  config.names = names;
+  config.stream = stream;
+  config.format = "<%{start}A%s>";
+  olog_backend backends[2] = {{}, olog_backends_end};
+  olog_backend_streamf(&backends[0], &config, -128, 127);
+  olog *log = olog_create(backends, stderr);
+  ASSERT_NE(log, nullptr);
+  olog_info(log, "first\n");
+  started.join();
+  olog_destroy(log);
+  phash_destroy(names);
+  EXPECT_EQ(stream_text(stream), "<first\n><second\n>");
+  std::fclose(stream);
 }
 
 }  // namespace
