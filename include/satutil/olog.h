@@ -24,9 +24,8 @@
  * logger, made on first use, read and published atomically),
  * olog_global_config (never read or written by the library), and the
  * constant tables olog_backends_end, severity_m, severity_u and severity_l.
- * A formatted backend also keeps, in its own state, the time text of the
- * current second (see olog_backend_streamf), shared safely by the threads
- * that print through it.
+ * A formatted backend's thread keeps the time text of the current second
+ * in a buffer of that thread's own (see olog_backend_streamf).
  *
  * Null logger: every function below that takes a logger, except olog_create,
  * works on the default logger (olog_load_default) when given null. */
@@ -262,10 +261,10 @@ typedef struct olog_streamf_state {
  * state prints nothing and releases nothing. A time text that does not fit
  * time_buffer_size is written as nothing.
  *
- * The time text is formatted once per second and reused for the later
- * messages of that second, by every thread that prints through the backend;
- * a change of time zone that the program makes therefore shows from the next
- * second on. */
+ * The time text is formatted once per second by each thread that prints
+ * through the backend and reused for that thread's later messages of that
+ * second; a change of time zone that the program makes therefore shows from
+ * the next second on. */
 SATUTIL_API olog_backend *olog_backend_streamf(olog_backend *backend, olog_streamf_config *config,
                                                int8_t min_severity, int8_t max_severity);
 
