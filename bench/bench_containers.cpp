@@ -1,5 +1,5 @@
-// Hash tables (phash, shash) against std::unordered_map and
-// absl::flat_hash_map.
+// Hash tables (phash, shash) against the plainest table of their design
+// (baseline_hash.hpp), std::unordered_map and absl::flat_hash_map.
 //
 // Every table case runs on the same keys: "key%d" or random printable keys of
 // 8 to 32 bytes, N distinct ones; lookups go in shuffled order. Each
@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "baseline_hash.hpp"
 #include "bench_common.hpp"
 
 namespace {
@@ -124,6 +125,46 @@ struct Shash {
     const char *key, *value;
     shash_rewind(h);
     while (shash_next(h, &key, &value) == 0)
+      sum += static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(value[0]);
+    return sum;
+  }
+};
+
+// The plain table of the same design, keys and values given as the library
+// gets them.
+struct BasePhash {
+  static constexpr const char *name = "baseline";
+  const Keys &k;
+  baseline::Table<void *> h;
+  explicit BasePhash(const Keys &keys) : k(keys) {}
+  void set(std::size_t i) { h.set(k.keys[i].c_str(), value_of(i)); }
+  const void *get(const std::string &s) const { return h.get(s.c_str()); }
+  void erase(std::size_t i) { h.remove(k.keys[i].c_str()); }
+  std::uintptr_t walk() {
+    std::uintptr_t sum = 0;
+    const char *key;
+    void *value;
+    h.rewind();
+    while (h.next(&key, &value) == 0)
+      sum += static_cast<unsigned char>(key[0]) + reinterpret_cast<std::uintptr_t>(value);
+    return sum;
+  }
+};
+
+struct BaseShash {
+  static constexpr const char *name = "baseline";
+  const Keys &k;
+  baseline::Table<char *> h;
+  explicit BaseShash(const Keys &keys) : k(keys) {}
+  void set(std::size_t i) { h.set(k.keys[i].c_str(), k.values[i].c_str()); }
+  const void *get(const std::string &s) const { return h.get(s.c_str()); }
+  void erase(std::size_t i) { h.remove(k.keys[i].c_str()); }
+  std::uintptr_t walk() {
+    std::uintptr_t sum = 0;
+    const char *key;
+    char *value;
+    h.rewind();
+    while (h.next(&key, &value) == 0)
       sum += static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(value[0]);
     return sum;
   }
@@ -252,9 +293,11 @@ const int registered = [] {
   for (std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
     for (bool random : {false, true}) {
       register_table<Phash>("phash", random, n);
+      register_table<BasePhash>("phash", random, n);
       register_table<StdMap<void *>>("phash", random, n);
       register_table<AbslMap<void *>>("phash", random, n);
       register_table<Shash>("shash", random, n);
+      register_table<BaseShash>("shash", random, n);
       register_table<StdMap<std::string>>("shash", random, n);
       register_table<AbslMap<std::string>>("shash", random, n);
     }

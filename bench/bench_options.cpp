@@ -1,7 +1,9 @@
-// Options: declaring 1000 options (string, int and double in turn) and
-// reading a parameter file of 10000 key=value lines over them with
-// clo_readFile, against boost::program_options (an options_description,
-// then parse_config_file and store).
+// Options: declaring 1000 options (string, int and double in turn), reading
+// a parameter file of 10000 key=value lines over them with clo_readFile, and
+// reading every value back with the typed getters by key, against the
+// plainest option list of the same design (baseline_options.hpp) and
+// boost::program_options (an options_description, then parse_config_file and
+// store, and variables_map look-ups).
 //
 // Each key occurs ten times in the file. clo keeps the last value; boost
 // refuses a second occurrence of a scalar option, so its options are
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline_options.hpp"
 #include "bench_common.hpp"
 
 namespace po = boost::program_options;
@@ -64,6 +67,23 @@ clo_list *clo_declare() {
   return list;
 }
 
+baseline::List *baseline_declare() {
+  baseline::List *list = baseline::createList();
+  const auto &k = keys();
+  for (int i = 0; i < kOptions; ++i) {
+    switch (i % 3) {
+      case 0:
+        baseline::addOption(list, k[i].c_str(), baseline::STRING, "none", "an input granule");
+        break;
+      case 1: baseline::addOption(list, k[i].c_str(), baseline::INT, "0", "a count"); break;
+      default:
+        baseline::addOption(list, k[i].c_str(), baseline::DOUBLE, "0.0", "a threshold");
+        break;
+    }
+  }
+  return list;
+}
+
 po::options_description boost_declare() {
   po::options_description desc("options");
   auto add = desc.add_options();
@@ -90,6 +110,9 @@ const int registered = [] {
   bench::add("options_declare", "satutil", [](benchmark::State &state) {
     for (auto _ : state) clo_deleteList(clo_declare());
   });
+  bench::add("options_declare", "baseline", [](benchmark::State &state) {
+    for (auto _ : state) baseline::deleteList(baseline_declare());
+  });
   bench::add("options_declare", "boost_program_options", [](benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(boost_declare());
   });
@@ -100,6 +123,13 @@ const int registered = [] {
     if (clo_getInt(list, "option1") != 9001) state.SkipWithError("wrong value read");
     clo_deleteList(list);
   });
+  bench::add("options_read", "baseline", [](benchmark::State &state) {
+    write_file_once();
+    baseline::List *list = baseline_declare();
+    for (auto _ : state) baseline::readFile(list, kFile);
+    if (baseline::getInt(list, "option1") != 9001) state.SkipWithError("wrong value read");
+    baseline::deleteList(list);
+  });
   bench::add("options_read", "boost_program_options", [](benchmark::State &state) {
     write_file_once();
     const po::options_description desc = boost_declare();
@@ -108,6 +138,69 @@ const int registered = [] {
       po::store(po::parse_config_file<char>(kFile, desc), vm);
       po::notify(vm);
       benchmark::DoNotOptimize(vm);
+    }
+  });
+  // Every option's value by key, once each, through the getter of its type.
+  bench::add("options_get", "satutil", [](benchmark::State &state) {
+    write_file_once();
+    clo_list *list = clo_declare();
+    clo_readFile(list, kFile);
+    const auto &k = keys();
+    for (auto _ : state) {
+      double sum = 0;
+      for (int i = 0; i < kOptions; ++i) {
+        const char *key = k[i].c_str();
+        switch (i % 3) {
+          case 0: sum += static_cast<unsigned char>(clo_getString(list, key)[0]); break;
+          case 1: sum += clo_getInt(list, key); break;
+          default: sum += clo_getDouble(list, key); break;
+        }
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+    clo_deleteList(list);
+  });
+  bench::add("options_get", "baseline", [](benchmark::State &state) {
+    write_file_once();
+    baseline::List *list = baseline_declare();
+    baseline::readFile(list, kFile);
+    const auto &k = keys();
+    for (auto _ : state) {
+      double sum = 0;
+      for (int i = 0; i < kOptions; ++i) {
+        const char *key = k[i].c_str();
+        switch (i % 3) {
+          case 0: sum += static_cast<unsigned char>(baseline::getString(list, key)[0]); break;
+          case 1: sum += baseline::getInt(list, key); break;
+          default: sum += baseline::getDouble(list, key); break;
+        }
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+    baseline::deleteList(list);
+  });
+  // boost's values are the vectors of every occurrence: the last is the
+  // value the others keep.
+  bench::add("options_get", "boost_program_options", [](benchmark::State &state) {
+    write_file_once();
+    const po::options_description desc = boost_declare();
+    po::variables_map vm;
+    po::store(po::parse_config_file<char>(kFile, desc), vm);
+    po::notify(vm);
+    const auto &k = keys();
+    for (auto _ : state) {
+      double sum = 0;
+      for (int i = 0; i < kOptions; ++i) {
+        const auto &value = vm[k[i]];
+        switch (i % 3) {
+          case 0:
+            sum += static_cast<unsigned char>(value.as<std::vector<std::string>>().back()[0]);
+            break;
+          case 1: sum += value.as<std::vector<int>>().back(); break;
+          default: sum += value.as<std::vector<double>>().back(); break;
+        }
+      }
+      benchmark::DoNotOptimize(sum);
     }
   });
   return 0;

@@ -1,10 +1,11 @@
-// Priority queue: push N random priorities, then pull all, against
-// std::priority_queue. A program of its own, so that the nodes come from a
-// fresh heap as in a program that starts a queue, not from the free lists
+// Priority queue: push N random priorities, then pull all, against the
+// plainest sorted list of the same design and std::priority_queue. A program of its own, so that
+// the nodes come from a fresh heap as in a program that starts a queue, not from the free lists
 // left behind by tables of a million entries.
 #include <satutil/containers.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <queue>
 #include <random>
 #include <string>
@@ -18,6 +19,44 @@ namespace {
 void *value_of(std::size_t i) {
   return reinterpret_cast<void *>(static_cast<std::uintptr_t>(i + 1));
 }
+
+// The sorted singly linked list written the obvious way: a push walks from
+// the head to the last node whose priority is at most the new one (a new
+// priority equal to the head's goes in front), a pull takes the head. Out of
+// line like the library's calls.
+namespace baseline {
+struct Node {
+  double priority;
+  void *item;
+  Node *next;
+};
+struct Queue {
+  Node *head = nullptr;
+};
+__attribute__((noinline)) void push(Queue *q, void *item, double priority) {
+  Node *node = static_cast<Node *>(std::malloc(sizeof(Node)));
+  if (node == nullptr) return;
+  node->priority = priority;
+  node->item = item;
+  if (q->head == nullptr || q->head->priority >= priority) {
+    node->next = q->head;
+    q->head = node;
+    return;
+  }
+  Node *at = q->head;
+  while (at->next != nullptr && at->next->priority <= priority) at = at->next;
+  node->next = at->next;
+  at->next = node;
+}
+__attribute__((noinline)) void *pull(Queue *q) {
+  Node *node = q->head;
+  if (node == nullptr) return nullptr;
+  q->head = node->next;
+  void *item = node->item;
+  std::free(node);
+  return item;
+}
+}  // namespace baseline
 
 void register_pqueue(std::size_t n) {
   auto priorities = [n] {
@@ -36,6 +75,16 @@ void register_pqueue(std::size_t n) {
       while (pqueue_pull(q) != nullptr) {
       }
       pqueue_destroy(q);
+    }
+  });
+  bench::add(c, "baseline", [priorities](benchmark::State &state) {
+    const auto v = priorities();
+    for (auto _ : state) {
+      auto *q = static_cast<baseline::Queue *>(std::calloc(1, sizeof(baseline::Queue)));
+      for (std::size_t i = 0; i < v.size(); ++i) baseline::push(q, value_of(i), v[i]);
+      while (baseline::pull(q) != nullptr) {
+      }
+      std::free(q);
     }
   });
   bench::add(c, "std_priority_queue", [priorities](benchmark::State &state) {

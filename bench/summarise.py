@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Prints one table from Google Benchmark JSON files: for every case, the
-library's median, each anchor's median, the ratio library / anchor and,
-where the case has one, its goal. A second table lists the counters the
-cases report (allocations per entry, peak memory, accuracy).
+library's median, the median of the baseline (the plainest implementation of
+the library's own design, where the case has one) and the ratio library /
+baseline, each peer's median and ratio, and the goals of the case. Further
+tables list the counters the cases report (allocations per entry, peak
+memory, accuracy).
 
 Benchmarks are named <case>/<implementation>; the library's implementation
 is called "satutil". Suffixes that Google Benchmark appends (min_time:...,
@@ -16,6 +18,7 @@ SUFFIX = re.compile(r"^(min_time:.*|manual_time|real_time|iterations:\d+|repeats
 
 # (case pattern, anchor, highest ratio library / anchor)
 GOALS = [
+    (r"^(options_|[ps]hash_|pqueue_push_pull/(1000|10000)$)", "baseline", 1.0),
     (r"^[ps]hash_insert/", "std_unordered_map", 0.8),
     (r"^[ps]hash_hit/", "std_unordered_map", 1.0),
     (r"^[ps]hash_hit/", "absl_flat_hash_map", 2.0),
@@ -31,8 +34,8 @@ GOALS = [
     (r"^geo_random$", "geographiclib", 0.4),
     (r"^geo_short$", "geographiclib", 0.45),
     (r"^pqueue_push_pull/1000$", "std_priority_queue", 15.0),
-    (r"^options_read$", "boost_program_options", 0.2),
-    (r"^options_declare$", "boost_program_options", 5.0),
+    (r"^options_read$", "boost_program_options", 0.05),
+    (r"^options_declare$", "boost_program_options", 1.0),
 ]
 
 
@@ -50,7 +53,7 @@ def goal_of(case, anchor):
     return None
 
 
-ANCHORS = ["std_unordered_map", "absl_flat_hash_map", "std_priority_queue", "fgets_strtod",
+ANCHORS = ["baseline", "std_unordered_map", "absl_flat_hash_map", "std_priority_queue", "fgets_strtod",
            "fgets_fast_float", "numpy_loadtxt", "pandas_read_csv", "spdlog", "fprintf",
            "geographiclib", "boost_program_options"]
 OPS = ["insert", "hit", "miss", "erase", "walk"]
@@ -105,26 +108,31 @@ def main(paths):
                     counters.append((f"{case}/{impl}", key, value))
     missed = 0
     cases = OrderedDict(sorted(cases.items(), key=lambda kv: order_key(kv[0])))
-    print("| case | satutil | anchor | anchor median | ratio | goal |")
+    print("| case | satutil | baseline | / baseline | peers: median (library / peer) | goals |")
     print("|---|---|---|---|---|---|")
     for case, impls in cases.items():
         ours = impls.get("satutil")
         anchors = sorted(((k, v) for k, v in impls.items() if k != "satutil"),
                          key=lambda kv: ANCHORS.index(kv[0]) if kv[0] in ANCHORS else len(ANCHORS))
-        if not anchors:
-            print(f"| {case} | {fmt_time(ours) if ours else '-'} | - | - | - | - |")
+        base, peers, goals = "-", [], []
+        base_ratio = "-"
         for k, v in anchors:
             ratio = ours / v if ours else None
-            limit = goal_of(case, k)
-            if limit is None or ratio is None:
-                goal = ""
-            elif ratio <= limit:
-                goal = f"<= {limit:g} met"
-            else:
-                goal = f"<= {limit:g} **missed**"
-                missed += 1
             shown = f"{ratio:.2f}" if ratio is not None else "-"
-            print(f"| {case} | {fmt_time(ours) if ours else '-'} | {k} | {fmt_time(v)} | {shown} | {goal} |")
+            if k == "baseline":
+                base, base_ratio = fmt_time(v), shown
+            else:
+                peers.append(f"{k} {fmt_time(v)} ({shown})")
+            limit = goal_of(case, k)
+            if limit is not None and ratio is not None:
+                who = "baseline" if k == "baseline" else k
+                if ratio <= limit:
+                    goals.append(f"{who} <= {limit:g} met")
+                else:
+                    goals.append(f"{who} <= {limit:g} **missed**")
+                    missed += 1
+        print(f"| {case} | {fmt_time(ours) if ours else '-'} | {base} | {base_ratio} | "
+              f"{'; '.join(peers) or '-'} | {'; '.join(goals)} |")
     # One table per set of counter names, a row per benchmark.
     rows = OrderedDict()
     for name, key, value in counters:
