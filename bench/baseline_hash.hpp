@@ -2,9 +2,11 @@
 // phash and shash: a power-of-two bucket array of singly linked entries, the
 // 32-bit MurmurHash3 of the key stored in each entry and compared before the
 // key, growth by doubling past 66 % load with each chain split once, a cursor
-// for walks. One allocation per entry: the record with its key copy behind
-// it; a string value has a block of its own, so that replacing it frees the
-// old copy, as the tables do. Written the obvious way, with no tuning.
+// for walks. The entry records of the design (a pointer-valued entry also
+// points back to its table, for the borrow flag), one allocation per entry:
+// the record with its key copy behind it; a string value has a block of its
+// own, so that replacing it frees the old copy. Written the obvious way, with
+// no tuning.
 //
 // Its operations are kept out of line, as the library's are (each is a call
 // into the library), so that both pay one call per operation.
@@ -65,12 +67,21 @@ class Table {
   static constexpr bool owns_values = std::is_same_v<Value, char *>;
   using ValueIn = std::conditional_t<owns_values, const char *, Value>;
 
-  struct Entry {
+  struct Entry;
+  struct PointerEntry {
+    Table *table;
     Entry *next;
     const char *key;  // the copy behind this record
     Value value;
     uint32_t hash;
   };
+  struct StringEntry {
+    Entry *next;
+    const char *key;
+    Value value;
+    uint32_t hash;
+  };
+  struct Entry : std::conditional_t<owns_values, StringEntry, PointerEntry> {};
 
   BASELINE_CALL Table() {
     buckets_ = static_cast<Entry **>(std::calloc(64, sizeof(Entry *)));
@@ -120,6 +131,7 @@ class Table {
       }
     } else {
       e->value = value_in;
+      e->table = this;
     }
     e->hash = hash;
     e->next = buckets_[hash & mask_];
