@@ -33,12 +33,6 @@ void normalizedBounds(const char *key, const char **begin, size_t *length) noexc
   *length = end - start;
 }
 
-bool sameKey(const char *stored, const char *key, size_t length, bool ignoreCase) noexcept {
-  // Both compare a NUL of the shorter text with a character of the longer.
-  int diff = ignoreCase ? strncasecmp(stored, key, length) : std::strncmp(stored, key, length);
-  return diff == 0 && stored[length] == '\0';
-}
-
 char *normalizedCopy(const char *key) noexcept {
   const char *begin;
   size_t length;
@@ -78,7 +72,10 @@ extern "C" {
 
 int clo_addToArray(void *array, int *storageSize, int *count, void *ptr) {
   // Every object pointer type shares the representation of void *.
-  return detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
+  int index = detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
+  // The array may be an option's aliases.
+  detail::indexNoteAppend(array, index);
+  return index;
 }
 
 void clo_trimDashes(char *str) {
@@ -154,6 +151,7 @@ clo_option *clo_copyOption(const clo_option *option) {
 
 clo_list *clo_createList(void) {
   auto *list = static_cast<clo_list *>(detail::checkedCalloc(1, sizeof(clo_list)));
+  detail::indexAdopt(list);
   clo_option *help =
       addBuiltin(list, "help", CLO_DT_BOOLEAN, "print usage information", clo_helpOptionCb);
   clo_addOptionAlias(help, "h");
@@ -176,6 +174,7 @@ clo_list *clo_createList(void) {
 }
 
 void clo_deleteList(clo_list *list) {
+  detail::indexForget(list);
   for (int i = 0; i < list->numOptions; ++i) clo_deleteOption(list->options[i]);
   std::free(list->options);
   for (int i = 0; i < list->numPositionOptions; ++i) clo_deleteOption(list->positionOptions[i]);
@@ -207,8 +206,9 @@ void clo_insertOption(clo_list *list, clo_option *option) {
 }
 
 void clo_addOptionAlias(clo_option *option, const char *alias) {
-  detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
-                     normalizedCopy(alias));
+  int index = detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
+                                 normalizedCopy(alias));
+  detail::indexNoteAppend(&option->aliases, index);
 }
 
 void clo_addAlias(clo_list *list, const char *key, const char *alias) {
@@ -222,12 +222,15 @@ clo_option *clo_findOption(const clo_list *list, const char *key) {
   size_t length;
   normalizedBounds(key, &wanted, &length);
   const bool ignoreCase = ignoreKeyCaseSetting != 0;
+  clo_option *found;
+  if (detail::indexFind(list, wanted, length, ignoreCase, &found)) return found;
   clo_option *byAlias = nullptr;
   for (int i = 0; i < list->numOptions; ++i) {
     clo_option *option = list->options[i];
-    if (option->key != nullptr && sameKey(option->key, wanted, length, ignoreCase)) return option;
+    if (option->key != nullptr && detail::sameKey(option->key, wanted, length, ignoreCase))
+      return option;
     for (int a = 0; a < option->numAliases; ++a) {
-      if (sameKey(option->aliases[a], wanted, length, ignoreCase)) {
+      if (detail::sameKey(option->aliases[a], wanted, length, ignoreCase)) {
         byAlias = option;
         break;
       }

@@ -5,6 +5,7 @@
 
 #include <satutil/clo.h>
 
+#include <strings.h>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include <type_traits>
 
 static_assert(std::is_standard_layout_v<clo_option> && std::is_trivially_copyable_v<clo_option>);
@@ -115,6 +117,26 @@ class TextBuffer {
   size_t length_ = 0;
   size_t capacity_ = 0;
 };
+
+// ---- look-up (clo_list.cpp, clo_index.cpp) ----
+
+// Whether a stored key or alias equals the normalised key [key, key + length).
+inline bool sameKey(const char *stored, const char *key, size_t length, bool ignoreCase) noexcept {
+  // Both compare a NUL of the shorter text with a character of the longer.
+  int diff = ignoreCase ? strncasecmp(stored, key, length) : std::strncmp(stored, key, length);
+  return diff == 0 && stored[length] == '\0';
+}
+
+// The look-up index of the lists made by clo_createList (clo_index.cpp).
+// indexAdopt and indexForget start and end a list's index; indexNoteAppend
+// tells of an append to an array that may be an option's aliases (array is
+// the address of the array pointer); indexFind sets *found as the walk over
+// the list would and returns false when the list has no usable index.
+void indexAdopt(const clo_list *list) noexcept;
+void indexForget(const clo_list *list) noexcept;
+void indexNoteAppend(const void *array, int index) noexcept;
+bool indexFind(const clo_list *list, const char *key, size_t length, bool ignoreCase,
+               clo_option **found) noexcept;
 
 // ---- lists (clo_list.cpp) ----
 
