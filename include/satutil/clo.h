@@ -18,9 +18,11 @@
  * share process-wide state that nothing guards. That state is exactly: the
  * switches ignoreKeyCase (1 at load), enableDumpOptions (1), enableParOption
  * (1), enableExtraOptions (0), enablePositionOptions (0); the help text, the
- * version text and the selected keys; the ParamInfo program metadata; and,
- * while clo_readFile runs, the chain of parameter files being read (the
- * include-cycle guard).
+ * version text and the selected keys; the ParamInfo program metadata; while
+ * clo_readFile runs, the chain of parameter files being read (the
+ * include-cycle guard); and the look-up indexes of the lists that
+ * clo_createList and clo_copyList made, with a log of the last appends to
+ * alias arrays.
  *
  * Texts passed in are copied unless said otherwise. Texts and arrays handed
  * back belong to the list or option they came from; only the results of
@@ -139,7 +141,13 @@ SATUTIL_API void clo_addAlias(clo_list *list, const char *key, const char *alias
 /** The option whose key or alias matches key (normalised; letter case per
  * ignoreKeyCase), or null. A key match beats every alias match; among
  * alias-only matches the last option in list order wins. Position options
- * are not searched. */
+ * are not searched. A list made by clo_createList or clo_copyList is
+ * searched through an index of its keys and aliases, which answers exactly
+ * as the walk over the list and follows the options and aliases appended by
+ * these functions or by clo_addToArray, options and aliases taken off the end
+ * of their arrays, the case switch and the locale. It does not see a key or
+ * alias text changed in place, nor a filled slot given another pointer:
+ * those are for reading. */
 SATUTIL_API clo_option *clo_findOption(const clo_list *list, const char *key);
 
 /** The option at index (insertion order), or null outside 0..numOptions-1. */
