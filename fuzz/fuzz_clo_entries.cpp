@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "clo/clo_private.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
@@ -158,7 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       for (size_t i = 2; i < lines.size(); ++i) clo_readString(list, lines[i].c_str(), source);
     }
   });
-  if (!whole) return 0;
+  if (!whole) {
+    satutil::clo::detail::forgetListIndexes();
+    return 0;
+  }
 
   // The getters end the program on a missing or malformed value; each is
   // tried on its own.

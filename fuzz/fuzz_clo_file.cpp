@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   });
   if (!whole) {
     satutil::clo::detail::forgetFilesBeingRead();
+    satutil::clo::detail::forgetListIndexes();
     return 0;
   }
   if (satutil_fuzz::survive([&] { clo_writeParameterFile(list, written.c_str()); })) {

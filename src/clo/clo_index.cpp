@@ -252,6 +252,13 @@ void indexForget(const clo_list *list) noexcept {
   }
 }
 
+void forgetListIndexes() noexcept {
+  lastList = nullptr;
+  lastIndex = nullptr;
+  delete registry;
+  registry = nullptr;
+}
+
 void indexNoteAppend(const void *array, int index) noexcept {
   appendLog[appendCount % kLogSize] = {array, index};
   ++appendCount;

@@ -138,6 +138,14 @@ void indexNoteAppend(const void *array, int index) noexcept;
 bool indexFind(const clo_list *list, const char *key, size_t length, bool ignoreCase,
                clo_option **found) noexcept;
 
+// For a caller that goes on after a program this subsystem ended (a harness
+// that turns exit into a jump and then releases the memory the call took):
+// the lists made in that call are gone without clo_deleteList, and their
+// indexes would stay behind. This drops every list's index; lists still in
+// use are then walked until they are made again. A program whose exit really
+// ends it never needs this.
+void forgetListIndexes() noexcept;
+
 // ---- lists (clo_list.cpp) ----
 
 // The keys of the options to emit, or null for all: the process-wide
