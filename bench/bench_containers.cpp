@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -235,10 +234,6 @@ template <class Impl>
 void register_table(const char *table, bool random, std::size_t n) {
   bench::add_manual(case_name(table, random, n), Impl::name, [random, n](benchmark::State &state) {
     const Keys &k = keys_for(random, n);
-    // A large request makes the allocator merge the small blocks freed by
-    // the cases before, so every repetition fills its table from the same
-    // kind of heap, whichever case ran last.
-    std::free(std::malloc(std::size_t{1} << 20));
     auto t = std::make_unique<Impl>(k);
     double insert = 0, hit = 0, miss = 0, walk = 0, erase = 0;
     insert = bench::seconds([&] {
