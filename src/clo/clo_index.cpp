@@ -13,9 +13,8 @@
 // it cannot follow (a shorter list, a log that overflowed, another case
 // switch or locale) makes it start again from the list.
 //
-// Memory for the index comes from operator new, and running out of it only
-// costs speed: the list is then walked, as it always is for a list that the
-// caller built itself.
+// Running out of memory for the index only costs speed: the list is then
+// walked, as it always is for a list that the caller built itself.
 #include <ctype.h>
 
 #include <climits>
