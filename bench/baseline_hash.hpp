@@ -2,7 +2,7 @@
 // phash and shash: a power-of-two bucket array of singly linked entries, the
 // 32-bit MurmurHash3 of the key stored in each entry and compared before the
 // key, growth by doubling past 66 % load with each chain split once, a cursor
-// for walks. The entry records of the design (a pointer-valued entry also
+// for walks. The entry records of the library (a pointer-valued entry also
 // points back to its table, for the borrow flag), one allocation per entry:
 // the record with its key copy behind it; a string value has a block of its
 // own, so that replacing it frees the old copy. Written the obvious way, with

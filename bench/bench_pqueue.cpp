@@ -1,7 +1,8 @@
 // Priority queue: push N random priorities, then pull all, against the
-// plainest sorted list of the same design and std::priority_queue. A program of its own, so that
-// the nodes come from a fresh heap as in a program that starts a queue, not from the free lists
-// left behind by tables of a million entries.
+// plainest sorted list of the same design and std::priority_queue. A program
+// of its own, so that the nodes come from a fresh heap as in a program that
+// starts a queue, not from the free lists left behind by tables of a million
+// entries.
 #include <satutil/containers.h>
 
 #include <cstdint>
