@@ -53,8 +53,8 @@ def goal_of(case, anchor):
     return None
 
 
-ANCHORS = ["baseline", "std_unordered_map", "absl_flat_hash_map", "std_priority_queue", "fgets_strtod",
-           "fgets_fast_float", "numpy_loadtxt", "pandas_read_csv", "spdlog", "fprintf",
+ANCHORS = ["baseline", "std_unordered_map", "absl_flat_hash_map", "std_priority_queue",
+           "fgets_strtod", "fgets_fast_float", "numpy_loadtxt", "pandas_read_csv", "spdlog", "fprintf",
            "geographiclib", "boost_program_options"]
 OPS = ["insert", "hit", "miss", "erase", "walk"]
 
