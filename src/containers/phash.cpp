@@ -8,7 +8,7 @@
 namespace {
 
 using satutil::containers::detail::phash_entry;
-namespace d = satutil::containers::detail;
+namespace detail = satutil::containers::detail;
 
 static_assert(std::is_standard_layout_v<phash_entry> && std::is_trivially_copyable_v<phash_entry>);
 static_assert(std::is_standard_layout_v<phash> && std::is_trivially_copyable_v<phash>);
@@ -20,18 +20,18 @@ void free_entry(phash_entry *e) noexcept { std::free(e); }
 }  // namespace
 
 extern "C" phash *phash_create(int flags) {
-  phash *h = d::table_create<phash>();
+  phash *h = detail::table_create<phash>();
   if (h != nullptr) h->flags = flags & PHASH_BORROW_KEYS;
   return h;
 }
 
 extern "C" int phash_destroy(phash *h) {
-  d::table_destroy(h, free_entry);
+  detail::table_destroy(h, free_entry);
   return 0;
 }
 
 extern "C" int phash_set(phash *h, const char *key, void *value) {
-  return d::table_set(
+  return detail::table_set(
       h, key,
       [value](phash_entry *e) noexcept {
         e->value = value;
@@ -43,7 +43,7 @@ extern "C" int phash_set(phash *h, const char *key, void *value) {
           e = static_cast<phash_entry *>(std::malloc(sizeof(phash_entry)));
           if (e != nullptr) e->key = k;
         } else {
-          e = d::alloc_with_key<phash_entry>(k, len);
+          e = detail::alloc_with_key<phash_entry>(k, len);
         }
         if (e == nullptr) return nullptr;
         e->table = h;
@@ -53,16 +53,16 @@ extern "C" int phash_set(phash *h, const char *key, void *value) {
       });
 }
 
-extern "C" void *phash_get(const phash *h, const char *key) { return d::table_get(h, key); }
+extern "C" void *phash_get(const phash *h, const char *key) { return detail::table_get(h, key); }
 
 extern "C" int phash_remove(phash *h, const char *key) {
-  return d::table_remove(h, key, free_entry);
+  return detail::table_remove(h, key, free_entry);
 }
 
-extern "C" int phash_rewind(phash *h) { return d::table_rewind(h); }
+extern "C" int phash_rewind(phash *h) { return detail::table_rewind(h); }
 
 extern "C" int phash_next(phash *h, const char **key, void **value) {
-  return d::table_next_out(h, key, value);
+  return detail::table_next_out(h, key, value);
 }
 
 extern "C" int phash_size(const phash *h) { return h->count; }

@@ -10,7 +10,7 @@ namespace {
 
 using satutil::containers::detail::shash_entry;
 using satutil::util::detail::copy_text;
-namespace d = satutil::containers::detail;
+namespace detail = satutil::containers::detail;
 
 static_assert(std::is_standard_layout_v<shash_entry> && std::is_trivially_copyable_v<shash_entry>);
 static_assert(std::is_standard_layout_v<shash> && std::is_trivially_copyable_v<shash>);
@@ -24,15 +24,15 @@ void free_entry(shash_entry *e) noexcept {
 
 }  // namespace
 
-extern "C" shash *shash_create(void) { return d::table_create<shash>(); }
+extern "C" shash *shash_create(void) { return detail::table_create<shash>(); }
 
 extern "C" int shash_destroy(shash *h) {
-  d::table_destroy(h, free_entry);
+  detail::table_destroy(h, free_entry);
   return 0;
 }
 
 extern "C" int shash_set(shash *h, const char *key, const char *value) {
-  return d::table_set(
+  return detail::table_set(
       h, key,
       [value](shash_entry *e) noexcept {
         // Copy first: value may be the entry's own text (from shash_get), and
@@ -46,7 +46,7 @@ extern "C" int shash_set(shash *h, const char *key, const char *value) {
       [value](const char *k, size_t len, uint32_t hash) noexcept -> shash_entry * {
         char *copy = copy_text(value);
         if (copy == nullptr) return nullptr;
-        auto *e = d::alloc_with_key<shash_entry>(k, len);
+        auto *e = detail::alloc_with_key<shash_entry>(k, len);
         if (e == nullptr) {
           std::free(copy);
           return nullptr;
@@ -57,16 +57,18 @@ extern "C" int shash_set(shash *h, const char *key, const char *value) {
       });
 }
 
-extern "C" const char *shash_get(const shash *h, const char *key) { return d::table_get(h, key); }
-
-extern "C" int shash_remove(shash *h, const char *key) {
-  return d::table_remove(h, key, free_entry);
+extern "C" const char *shash_get(const shash *h, const char *key) {
+  return detail::table_get(h, key);
 }
 
-extern "C" int shash_rewind(shash *h) { return d::table_rewind(h); }
+extern "C" int shash_remove(shash *h, const char *key) {
+  return detail::table_remove(h, key, free_entry);
+}
+
+extern "C" int shash_rewind(shash *h) { return detail::table_rewind(h); }
 
 extern "C" int shash_next(shash *h, const char **key, const char **value) {
-  return d::table_next_out(h, key, value);
+  return detail::table_next_out(h, key, value);
 }
 
 extern "C" int shash_size(const shash *h) { return h->count; }
