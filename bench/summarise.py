@@ -53,6 +53,25 @@ def goal_of(case, anchor):
     return None
 
 
+# The run-to-run noise of library / baseline that docs/performance.md states
+# (three whole runs of the same code): a baseline goal missed by less than
+# this cannot be told from one met.
+BASELINE_NOISE = [
+    (r"^(phash|shash)_\w+/[^/]+/1000$", 0.64),
+    (r"^(phash|shash)_\w+/[^/]+/100000$", 0.23),
+    (r"^(phash|shash)_\w+/[^/]+/1000000$", 0.17),
+    (r"^pqueue_", 0.14),
+    (r"^options_", 0.02),
+]
+
+
+def noise_of(case):
+    for pattern, noise in BASELINE_NOISE:
+        if re.search(pattern, case):
+            return noise
+    return 0.0
+
+
 ANCHORS = ["baseline", "std_unordered_map", "absl_flat_hash_map", "std_priority_queue",
            "fgets_strtod", "fgets_fast_float", "numpy_loadtxt", "pandas_read_csv", "spdlog", "fprintf",
            "geographiclib", "boost_program_options"]
@@ -106,7 +125,7 @@ def main(paths):
             for key, value in b.items():
                 if key not in known and not key.startswith("time:") and isinstance(value, (int, float)):
                     counters.append((f"{case}/{impl}", key, value))
-    missed = 0
+    missed = within_noise = 0
     cases = OrderedDict(sorted(cases.items(), key=lambda kv: order_key(kv[0])))
     print("| case | satutil | baseline | / baseline | peers: median (library / peer) | goals |")
     print("|---|---|---|---|---|---|")
@@ -128,6 +147,9 @@ def main(paths):
                 who = "baseline" if k == "baseline" else k
                 if ratio <= limit:
                     goals.append(f"{who} <= {limit:g} met")
+                elif k == "baseline" and ratio <= limit + noise_of(case):
+                    goals.append(f"{who} <= {limit:g} within noise (±{noise_of(case):g})")
+                    within_noise += 1
                 else:
                     goals.append(f"{who} <= {limit:g} **missed**")
                     missed += 1
@@ -146,7 +168,8 @@ def main(paths):
         print("|---" * (len(keys) + 1) + "|")
         for name, values in sorted(members, key=lambda m: order_key(m[0].rpartition("/")[0])):
             print(f"| {name} | " + " | ".join(f"{values[k]:.4g}" for k in keys) + " |")
-    print(f"\n{missed} goal(s) missed", file=sys.stderr)
+    print(f"\n{missed} goal(s) missed, {within_noise} baseline goal(s) within the noise",
+          file=sys.stderr)
 
 
 if __name__ == "__main__":
