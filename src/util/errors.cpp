@@ -183,8 +183,7 @@ EntryDepth::EntryDepth() noexcept : outermost_(threadError.depth == 0) { ++threa
 
 EntryDepth::~EntryDepth() { --threadError.depth; }
 
-CallOut::CallOut() noexcept
-    : savedDepth_(threadError.depth), generation_(threadError.generation) {
+CallOut::CallOut() noexcept : savedDepth_(threadError.depth), generation_(threadError.generation) {
   threadError.depth = 0;
 }
 

@@ -22,9 +22,7 @@ namespace {
 // Switches the test's thread to return mode and back, with no error left.
 class ReturnMode {
  public:
-  ReturnMode() : previous_(satutil_set_error_mode(SATUTIL_ERRORS_RETURN)) {
-    satutil_clear_error();
-  }
+  ReturnMode() : previous_(satutil_set_error_mode(SATUTIL_ERRORS_RETURN)) { satutil_clear_error(); }
   ~ReturnMode() {
     satutil_clear_error();
     satutil_set_error_mode(previous_);
@@ -78,6 +76,5 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
 
 TEST(ErrorMode, ExitModeStillEndsTheProgram) {
   const auto r = run_captured([] { allocateMemory(SIZE_MAX, "big"); });
-  EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for big.\n",
-                       "");
+  EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for big.\n", "");
 }
