@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "util/errors.hpp"
+
 extern "C" void *allocateMemory(size_t size, const char *name) {
-  void *block = std::calloc(size, 1);
-  if (block == nullptr) {
-    // The file name and line are part of the message callers have always
-    // seen, so they stay fixed rather than following this source.
-    std::printf("-E- %s line %d : error allocating memory for %s.\n", "allocateMemory", 11, name);
-    std::exit(1);
-  }
-  return block;
+  return satutil::util::detail::entry<void *>(nullptr, [&]() -> void * {
+    void *block = std::calloc(size, 1);
+    if (block == nullptr) {
+      // The file name and line are part of the message callers have always
+      // seen, so they stay fixed rather than following this source.
+      satutil::util::detail::fail(stdout, 1, "-E- %s line %d : error allocating memory for %s.\n",
+                                  "allocateMemory", 11, name);
+    }
+    return block;
+  });
 }
