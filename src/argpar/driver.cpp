@@ -79,16 +79,6 @@ int deliver_arg(parse &p, char *arg) noexcept {
   return ARGPAR_ERR_UNKNOWN;
 }
 
-// The row an alias stands for: the nearest earlier row of its array that is
-// neither an alias nor a doc row.
-const argpar_option *alias_target(const argpar_option *rows, const argpar_option *alias) noexcept {
-  for (const argpar_option *r = alias; r != rows;) {
-    --r;
-    if (r->name != nullptr && (r->flags & (ARGPAR_OPT_ALIAS | ARGPAR_OPT_DOC)) == 0) return r;
-  }
-  return nullptr;
-}
-
 int deliver_option(parse &p, const char *name, char *value) noexcept {
   const int flags = p.state.flags;
   const bool pass_all = (flags & ARGPAR_PASS_ALL) != 0;

@@ -142,15 +142,6 @@ struct header_pass {
   }
 };
 
-// The nearest earlier row an alias stands for: not an alias, not a doc row.
-const char *aliased_name(const argpar *rec, const argpar_option &alias) noexcept {
-  for (const argpar_option *r = &alias; r != rec->options;) {
-    --r;
-    if (r->name != nullptr && (r->flags & (ARGPAR_OPT_ALIAS | ARGPAR_OPT_DOC)) == 0) return r->name;
-  }
-  return nullptr;
-}
-
 struct option_pass {
   FILE *f;
   group_counts &counts;
@@ -179,7 +170,12 @@ struct option_pass {
     const char *text = row.doc;
     char *built = nullptr;
     if (text == nullptr && alias) {
-      const char *target = last_option != nullptr ? last_option : aliased_name(rec, row);
+      // The option listed last, else the row a parse delivers the alias to.
+      const char *target = last_option;
+      if (target == nullptr) {
+        const argpar_option *row_aliased = alias_target(rec->options, &row);
+        if (row_aliased != nullptr) target = row_aliased->name;
+      }
       if (target != nullptr) {
         static constexpr char fmt[] = "Alias for '%s'";
         const size_t size = std::strlen(target) + sizeof fmt - 2;
