@@ -130,6 +130,8 @@ void clo_readFile(clo_list *list, const char *fileName) {
         source.text(), maxParDepth);
   InputFile file(std::fopen(fileName, "r"));
   if (!file) {
+    // The stream is allocated: lack of memory is not a missing file.
+    if (errno == ENOMEM) detail::outOfMemory();
     // Out of descriptors the file may well exist: say what went wrong.
     if (errno == EMFILE || errno == ENFILE)
       fail("-E- clo_readFile: Can't open parameter file - %s: %s\n", source.text(),
