@@ -16,9 +16,10 @@
  * JSON document runs at a time, and the list helpers, which report on
  * argpar_ostream, are called from that same thread; argpar_version: any
  * thread. Process-wide state: argpar_ostream, argpar_program_name,
- * argpar_program_version, argpar_program_version_hook, and the two tables
- * of the parameter-listing parser, which live from the start to the end of
- * a parse that lists parameters. */
+ * argpar_program_version, argpar_program_version_hook, the two tables of
+ * the parameter-listing parser, which live from the start to the end of a
+ * parse that lists parameters, and the text "1" that a switch given without
+ * a value hands its parser (reset before each use). */
 #ifndef SATUTIL_ARGPAR_H
 #define SATUTIL_ARGPAR_H
 

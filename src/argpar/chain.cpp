@@ -264,3 +264,5 @@ int chain_close(parse &p, int err, int *end_index) noexcept {
 }
 
 }  // namespace satutil::argpar::detail
+
+extern "C" const char *argpar_version(void) { return "argpar 2.1.1, API 2.1.0"; }
