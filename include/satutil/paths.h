@@ -8,7 +8,8 @@
  * they read both at each call and keep nothing. The substring helpers
  * (zs_*): any thread. The file-format lookups: any thread. The only global
  * state is the file-format table, loaded from
- * "$MRDATAROOT/common/file_formats.txt" on the first lookup (or by
+ * "$MRDATAROOT/common/file_formats.txt" (or, with MRDATAROOT unset, from the
+ * table installed with the library) on the first lookup (or by
  * readFileFormats): concurrent first lookups load it once and all see the
  * same table. Reloading it with readFileFormats while other threads look
  * formats up, or still use texts from earlier lookups, is the caller's
@@ -94,6 +95,12 @@ SATUTIL_API char *zs_substr(const char *text, const char *sub);
 /** Loads the table from "$MRDATAROOT/common/file_formats.txt" (expanded with
  * parse_file_name), replacing a table loaded before: the texts of the old
  * table are released, so pointers from earlier lookups become invalid.
+ * With MRDATAROOT unset or empty, the file is the one installed with the
+ * library, "<datadir>/satutil/common/file_formats.txt" with the data folder
+ * of the prefix the library was built for (/usr/share/satutil/common/... for
+ * the Debian packages, where satutil-data holds it); a set MRDATAROOT always
+ * wins, and is never completed from the installed file. The messages name
+ * the path that was tried.
  * Threads: not while another thread looks formats up or uses texts from
  * earlier lookups (the caller's error).
  * Lines are trimmed; empty lines and lines starting with "#" are skipped;

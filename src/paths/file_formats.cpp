@@ -213,7 +213,14 @@ int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *pat
 extern "C" int readFileFormats(void) {
   isFormatsLoaded = 1;
   char path[SATUTIL_FILE_NAME_SIZE];
-  parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
+  // Without a data root of the user's, the table the library was installed
+  // with: a program linked against the installed library alone finds it.
+  // An empty MRDATAROOT names no folder, so it counts as unset.
+  const char *root = std::getenv("MRDATAROOT");
+  if (root == nullptr || root[0] == '\0')
+    parse_file_name(SATUTIL_INSTALLED_DATA_DIR "/common/file_formats.txt", path);
+  else
+    parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
   std::FILE *stream = std::fopen(path, "r");
   if (stream == nullptr) {
     std::printf("Error - Could not open file format definition file %s\n", path);
