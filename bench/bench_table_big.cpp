@@ -175,10 +175,12 @@ void run(benchmark::State &state, int threads) {
 const int registered = [] {
   for (int threads : thread_counts()) {
     const std::string t = std::to_string(threads);
-    bench::add("table_big/" + t, "satutil",
-               [threads](benchmark::State &state) { run<read_all>(state, threads); }, 0.01);
-    bench::add("table_big_calls/" + t, "satutil",
-               [threads](benchmark::State &state) { run<read_calls>(state, threads); }, 0.01);
+    bench::add(
+        "table_big/" + t, "satutil",
+        [threads](benchmark::State &state) { run<read_all>(state, threads); }, 0.01);
+    bench::add(
+        "table_big_calls/" + t, "satutil",
+        [threads](benchmark::State &state) { run<read_calls>(state, threads); }, 0.01);
   }
   return 0;
 }();

@@ -20,9 +20,6 @@ const char *const *selectOptionKeys = nullptr;
 char *helpString = nullptr;
 char *versionString = nullptr;
 
-constexpr const char *dataTypeNames[] = {"boolean", "int",   "int64", "float",      "double",
-                                         "string",  "ifile", "ofile", "helpString", "position"};
-
 // The normalised form of a key without copying it: [*begin, *begin + *length).
 void normalizedBounds(const char *key, const char **begin, size_t *length) noexcept {
   size_t end = std::strlen(key);
@@ -72,10 +69,7 @@ extern "C" {
 
 int clo_addToArray(void *array, int *storageSize, int *count, void *ptr) {
   // Every object pointer type shares the representation of void *.
-  int index = detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
-  // The array may be an option's aliases.
-  detail::indexNoteAppend(array, index);
-  return index;
+  return detail::appendToAnyArray(static_cast<void ***>(array), storageSize, count, ptr);
 }
 
 void clo_trimDashes(char *str) {
@@ -90,10 +84,8 @@ void clo_trimDashes(char *str) {
 char *clo_trimDashesDup(const char *str) { return normalizedCopy(str == nullptr ? "" : str); }
 
 const char *clo_dataTypeToString(clo_dataType dataType) {
-  auto index = static_cast<int>(dataType);
-  if (index < 0 || index >= static_cast<int>(sizeof dataTypeNames / sizeof dataTypeNames[0]))
-    return "unknownType";
-  return dataTypeNames[index];
+  const detail::DataType *type = detail::dataTypeOf(dataType);
+  return type != nullptr ? type->name : "unknownType";
 }
 
 clo_option *clo_createOption(const char *key, clo_dataType dataType, const char *defaultVal,
@@ -143,8 +135,7 @@ clo_option *clo_copyOption(const clo_option *option) {
   copy->callbackData = option->callbackData;
   copy->position = option->position;
   for (int i = 0; i < option->numAliases; ++i)
-    detail::addToArray(&copy->aliases, &copy->aliasStorageSize, &copy->numAliases,
-                       dupText(option->aliases[i]));
+    detail::appendAlias(copy, dupText(option->aliases[i]));
   clo_parseOption(copy);
   return copy;
 }
@@ -206,9 +197,7 @@ void clo_insertOption(clo_list *list, clo_option *option) {
 }
 
 void clo_addOptionAlias(clo_option *option, const char *alias) {
-  int index = detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
-                                 normalizedCopy(alias));
-  detail::indexNoteAppend(&option->aliases, index);
+  detail::appendAlias(option, normalizedCopy(alias));
 }
 
 void clo_addAlias(clo_list *list, const char *key, const char *alias) {

@@ -389,12 +389,9 @@ class Reader {
       // A line after the last row wanted is never reached, as on one thread.
       for (const Skip &s : slot.skips) {
         if (s.rows_before >= wanted) break;
-        report_skipped(rows_.warning, lines_done_ + s.line, *rows_.file_name, rows_.m);
+        report_skipped(rows_.warning, lines_done_ + s.line, rows_.file_name, rows_.m);
       }
       if (slot.status != SplitStatus::ok) {
-        if (slot.status == SplitStatus::read_error)
-          report({"\n", rows_.fatal, "  Could not read the input file: \"", *rows_.file_name,
-                  "\".\n"});
         stop_with(slot.status);
         return;
       }
@@ -417,8 +414,14 @@ class Reader {
     }
   }
 
-  // Called with the lock held.
+  // Called with the lock held (or before there are threads). A failure is
+  // reported at once, after the reports of the lines before it.
   void stop_with(SplitStatus status) noexcept {
+    if (stop_) return;
+    if (status == SplitStatus::read_error)
+      report({"\n", rows_.fatal, "  Could not read the input file: \"", rows_.file_name, "\".\n"});
+    else if (status == SplitStatus::no_memory)
+      report_no_memory(rows_.fatal, rows_.file_name);
     status_ = status;
     stop_ = true;
     changed_.notify_all();

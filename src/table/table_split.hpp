@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace satutil::table::detail {
 
@@ -20,10 +20,10 @@ unsigned split_threads(std::uint64_t size) noexcept;
 // How the rows of a split read are parsed and placed, and what it reports
 // under.
 struct SplitRows {
-  const std::string *file_name;
-  const char *warning;  // heading of the report of a skipped line
-  const char *fatal;    // heading of the report of a failed read
-  int m;                // values per row
+  std::string_view file_name;  // as given, ended by a NUL
+  const char *warning;         // heading of the report of a skipped line
+  const char *fatal;           // heading of the report of a failed read
+  int m;                       // values per row
   std::size_t row_bytes;
   std::size_t scratch_bytes;
   // Parses m values from the line into one row of the piece (row_bytes
@@ -40,16 +40,19 @@ enum class SplitStatus { ok, read_error, no_memory };
 
 // Reads the first n (> 0) data lines of the file open on fd that parse into
 // rows, as the read on one thread does, into table; *stored receives the rows
-// placed. Skipped lines are reported in file order; a failed read is
-// reported (after the reports of the lines before it) and gives read_error.
+// placed. Skipped lines are reported in file order; a failed read and memory
+// that runs out are reported (after the reports of the lines before them)
+// and give read_error and no_memory.
 SplitStatus split_read(int fd, std::uint64_t size, unsigned threads, const SplitRows &rows,
                        void *table, std::size_t n, std::size_t *stored) noexcept;
 
 // The number of data lines of the file open on fd. Reports nothing.
 SplitStatus split_count(int fd, std::uint64_t size, unsigned threads, std::size_t *rows) noexcept;
 
-// The report of a data line that a reader skips (table_io.cpp).
-void report_skipped(const char *heading, std::size_t line_number, const std::string &file_name,
+// The report of a data line that a reader skips, and of memory that runs
+// out (table_io.cpp).
+void report_skipped(const char *heading, std::size_t line_number, std::string_view file_name,
                     int m) noexcept;
+void report_no_memory(const char *heading, std::string_view file_name) noexcept;
 
 }  // namespace satutil::table::detail

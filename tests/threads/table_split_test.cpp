@@ -68,15 +68,17 @@ std::string generate(unsigned seed, int m, size_t bytes, bool final_feed) {
   auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
   const char *const separators[] = {" ", "  ", "\t", ",", ";", ", ", " ; ", "\t,"};
   const char *const comments[] = {"# comment", "!", "/ 1 2 3", "#"};
-  const char *const odd[] = {"",       "   ",    "\t",    "\r",        "   # not a comment",
-                             "1 2 x",  "abc",    "1,,",   "- 1 2 3 4", "1e 2 3 4 5 6 7 8"};
+  const char *const odd[] = {"",      "   ", "\t",  "\r",        "   # not a comment",
+                             "1 2 x", "abc", "1,,", "- 1 2 3 4", "1e 2 3 4 5 6 7 8"};
   auto number = [&](bool integer) {
     char text[40];
     if (integer) {
       std::snprintf(text, sizeof text, "%d", static_cast<int>(rng() % 200001) - 100000);
     } else {
       switch (pick(5)) {
-        case 0: std::snprintf(text, sizeof text, "%.17g", (rng() / 4294967296.0 - 0.5) * 1e6); break;
+        case 0:
+          std::snprintf(text, sizeof text, "%.17g", (rng() / 4294967296.0 - 0.5) * 1e6);
+          break;
         case 1: std::snprintf(text, sizeof text, "%.6e", (rng() / 4294967296.0) * 1e-3); break;
         case 2: std::snprintf(text, sizeof text, "%u.5D-%u", next() % 1000, next() % 20); break;
         case 3: std::snprintf(text, sizeof text, ".%u", next() % 100000); break;
@@ -100,7 +102,8 @@ std::string generate(unsigned seed, int m, size_t bytes, bool final_feed) {
         line += number(false);
       }
     } else if (kind < 80) {  // integers separated by spaces: every reader takes them
-      for (int i = 0; i < m; ++i) line += (i > 0 ? std::string(1 + pick(3), ' ') : "") + number(true);
+      for (int i = 0; i < m; ++i)
+        line += (i > 0 ? std::string(1 + pick(3), ' ') : "") + number(true);
       if (pick(5) == 0) line += " trailing words";
     } else if (kind < 88) {
       line = comments[pick(4)];
@@ -186,8 +189,8 @@ TEST_F(TableSplit, ThreadsGiveWhatOneThreadGives) {
   const Case cases[] = {{1, 4, 1200000, true}, {2, 8, 1500000, false}, {3, 1, 1100000, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed));
-    const std::string path =
-        scratch.write("t" + std::to_string(c.seed) + ".txt", generate(c.seed, c.m, c.bytes, c.final_feed));
+    const std::string path = scratch.write("t" + std::to_string(c.seed) + ".txt",
+                                           generate(c.seed, c.m, c.bytes, c.final_feed));
     table_set_threads(1);
     const Outcome one = outcome_of(path);
     ASSERT_EQ(one.columns, c.m);
@@ -238,8 +241,8 @@ TEST_F(TableSplit, FailedReadReported) {
   EXPECT_EQ(count, -1);
   EXPECT_EQ(table, nullptr);
   EXPECT_EQ(rows, 0);
-  EXPECT_EQ(reports, "\nFILE_ROW_COUNT - Fatal error!\n  Could not read the input file: \"" +
-                         path + "\".\n" + "\nR8MAT_DATA_READ - Fatal error!\n" +
+  EXPECT_EQ(reports, "\nFILE_ROW_COUNT - Fatal error!\n  Could not read the input file: \"" + path +
+                         "\".\n" + "\nR8MAT_DATA_READ - Fatal error!\n" +
                          "  Could not read the input file: \"" + path + "\".\n");
 }
 
