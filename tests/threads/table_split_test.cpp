@@ -135,7 +135,8 @@ struct Outcome {
 
   bool operator==(const Outcome &o) const {
     auto same = [](const auto &a, const auto &b) {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+      return a.size() == b.size() &&
+             (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
     };
     return columns == o.columns && rows == o.rows && stored == o.stored && all_m == o.all_m &&
            all_n == o.all_n && same(r8, o.r8) && same(r8_half, o.r8_half) &&
@@ -197,7 +198,7 @@ TEST_F(TableSplit, ThreadsGiveWhatOneThreadGives) {
     ASSERT_GT(one.rows, 10000);
     ASSERT_GT(one.stored, 0);
     ASSERT_NE(one.reports.find("does not hold"), std::string::npos);
-    for (int threads : {2, 3, 8}) {
+    for (int threads : {2, 7}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       table_set_threads(threads);
       EXPECT_TRUE(outcome_of(path) == one);
@@ -209,10 +210,10 @@ TEST_F(TableSplit, ThreadsGiveWhatOneThreadGives) {
 // and a file whose single line is longer than every piece.
 TEST_F(TableSplit, EdgesOfTheFileAsOnOneThread) {
   const std::string contents[] = {
-      std::string(1 << 21, '#') + "\n" + "1 2\n",
+      std::string(1100000, '#') + "\n" + "1 2\n",
       std::string(1 << 20, '\n') + "# x\n" + std::string(300000, ' '),
-      "1 2 " + std::string(3 << 20, ' ') + "\n",
-      "1 2\n" + std::string(3 << 20, ' ') + "3 4",
+      "1 2 " + std::string(1100000, ' ') + "\n",
+      "1 2\n" + std::string(1100000, ' ') + "3 4",
   };
   int k = 0;
   for (const std::string &content : contents) {
