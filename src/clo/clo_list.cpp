@@ -109,10 +109,8 @@ clo_option *addOption(clo_list *list, const char *key, clo_dataType dataType,
 
 void addOptionAlias(clo_option *option, const char *alias) {
   OwnedText copy(normalizedCopy(alias));
-  int index = detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
-                                 copy.get());
+  detail::appendAlias(option, copy.get());
   copy.release();
-  detail::indexNoteAppend(&option->aliases, index);
 }
 
 clo_option *copyOption(const clo_option *option) {
@@ -132,7 +130,7 @@ clo_option *copyOption(const clo_option *option) {
   copy->position = option->position;
   for (int i = 0; i < option->numAliases; ++i) {
     OwnedText alias(dupText(option->aliases[i]));
-    detail::addToArray(&copy->aliases, &copy->aliasStorageSize, &copy->numAliases, alias.get());
+    detail::appendAlias(copy.get(), alias.get());
     alias.release();
   }
   clo_parseOption(copy.get());
@@ -195,10 +193,7 @@ extern "C" {
 int clo_addToArray(void *array, int *storageSize, int *count, void *ptr) {
   return entry(-1, [&] {
     // Every object pointer type shares the representation of void *.
-    int index = detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
-    // The array may be an option's aliases.
-    detail::indexNoteAppend(array, index);
-    return index;
+    return detail::appendToAnyArray(static_cast<void ***>(array), storageSize, count, ptr);
   });
 }
 

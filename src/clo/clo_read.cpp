@@ -5,6 +5,7 @@
 #include <satutil/util.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -170,6 +171,8 @@ void readFile(clo_list *list, const char *fileName, const clo_option *includedBy
                             ? Origin{includedBy->key, includedBy->source, includedBy->sourceLine}
                             : Origin{nullptr, nullptr, 0};
   std::unique_ptr<FILE, FileCloser> file(std::fopen(fileName, "r"));
+  // The stream is allocated: lack of memory is not a missing file.
+  if (!file && errno == ENOMEM) detail::outOfMemory();
   if (!file)
     satutil::util::detail::failAbout(
         origin, stderr, 1, "-E- clo_readFile: Can't open parameter file - %s\n", source.text());
