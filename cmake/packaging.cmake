@@ -105,7 +105,7 @@ This package holds the shared library.")
 # The development package: what its CMake package and satutil.pc need to work.
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-  "${_runtime_package} (= ${_deb_version}), libjansson-dev, pkgconf | pkg-config")
+  "${_runtime_package} (= ${_deb_version}), libjansson-dev, libgeographiclib-dev, pkgconf | pkg-config")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "utility library of the satellite-data processing tools (development)
 satutil offers the command-line programs of a suite of satellite-data
 processing tools their common services as C functions, some with C++
