@@ -108,19 +108,24 @@ SATUTIL_API char *zs_substr(const char *text, const char *sub);
  * number an int, written right before the first ":"). Returns the result of
  * closing the file (0). Any problem with the file ends the process with
  * status 1 after one message on stdout: "Error - Could not open file format
- * definition file <path>", "Error - Could not read ..." (a read error, or a
- * stream that cannot go back to its start), "Error - Could not allocate
- * space for the file format definition file <path>", or "-E-
- * fileFormatUtils Line <check>: ... on line <line> of file <path>." for a
- * bad record (checks 67: unreadable record, 99: no first ":", 110: no second
- * ":", 123: more records than in the first pass). */
+ * definition file <path>", "Error - Could not read file format definition
+ * file <path>" (a read error, such as a directory or an I/O error, or a
+ * stream that cannot go back to its start; a read interrupted by a signal is
+ * made again), "Error - Could not allocate space for the file format
+ * definition file <path>" (memory for the table or for a line ran out), or
+ * "-E- fileFormatUtils Line <check>: ... on line <line> of file <path>." for
+ * a bad record (checks 67: unreadable record, 99: no first ":", 110: no
+ * second ":", 123: the second pass finds more records than the first, "Read
+ * more lines the second time through", or fewer, "Read fewer lines the
+ * second time through", on its last line). */
 SATUTIL_API int readFileFormats(void);
 
 /** Position (from 0, in file order) of the first format whose number text
  * equals key exactly, or whose name or extension equals it ignoring case;
  * key is stripped of white space first. -1 for a null key, a key empty after
  * stripping (neither loads the table) or a key no format has. Loads the table
- * on first use, once even when several threads look up at the same time. */
+ * on first use, once even when several threads look up at the same time.
+ * Allocates nothing. */
 SATUTIL_API int32_t getInternalIndex(const char *key);
 
 /** The number of the format key names (its number text read as an integer),

@@ -278,13 +278,12 @@ TEST(FileFormatsChangingFile, FirstColonGoneInTheSecondPass) {
       "");
 }
 
-TEST(FileFormatsChangingFile, RecordsLostInTheSecondPassLeaveNoEmptySlot) {
-  auto r = load_changing({"1:a:b\n2:c:d\n", "1:a:b\n"}, [] {
-    print_lookup("b");
-    print_lookup("d");
-  });
-  EXPECT_TRUE(r.returned);
-  EXPECT_EQ(r.out, "b=0,1,a,b\nd=-1,-1,(null),(null)\n");
+TEST(FileFormatsChangingFile, RecordsLostInTheSecondPass) {
+  auto r = load_changing({"1:a:b\n2:c:d\n", "1:a:b\n# gone\n"});
+  EXPECT_CAPTURED_EXIT(r, 1,
+                       "-E- fileFormatUtils Line 123: Read fewer lines the second time through on "
+                       "line 2 of file changing.txt.\n",
+                       "");
 }
 
 TEST(FileFormatsChangingFile, StreamThatCannotGoBack) {
