@@ -4,10 +4,13 @@
 
 #include <satutil/util.h>
 
+#include <pthread.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace satutil::util::detail {
 
@@ -28,11 +31,6 @@ struct ThreadError {
   int line = 0;
   bool hasOrigin = false;
 
-  ThreadError() = default;
-  ThreadError(const ThreadError &) = delete;
-  ThreadError &operator=(const ThreadError &) = delete;
-  ~ThreadError() { clear(); }
-
   void clear() noexcept {
     std::free(text);
     std::free(key);
@@ -44,7 +42,27 @@ struct ThreadError {
   }
 };
 
+// Trivially destructible on purpose: glibc registers the destructor of a
+// thread_local object with an allocation at the thread's first use, and
+// ends the program when that allocation fails, which would make any library
+// call abort on exhausted memory. The texts of a thread's error are released
+// at the thread's end through a key destructor instead (releaseAtThreadEnd).
+static_assert(std::is_trivially_destructible_v<ThreadError>);
 thread_local ThreadError threadError;
+
+pthread_key_t releaseKey;
+bool keyMade = false;
+pthread_once_t keyOnce = PTHREAD_ONCE_INIT;
+
+void releaseTexts(void *error) { static_cast<ThreadError *>(error)->clear(); }
+
+// From the first stored text on; a key of the first block of a thread's
+// keys is set without allocating. The main thread keeps its texts until
+// the process ends, reachable through its thread-local storage.
+void releaseAtThreadEnd(ThreadError &e) noexcept {
+  pthread_once(&keyOnce, [] { keyMade = pthread_key_create(&releaseKey, releaseTexts) == 0; });
+  if (keyMade) pthread_setspecific(releaseKey, &e);
+}
 
 // A malloc'd copy, or null when memory is exhausted (the error is then kept
 // without its text).
@@ -77,6 +95,7 @@ char *format(const char *format, va_list args) noexcept {
 [[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
   ThreadError &e = threadError;
   e.clear();
+  releaseAtThreadEnd(e);
   e.stored = true;
   e.text = text;
   e.status = status;
