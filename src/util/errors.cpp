@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 namespace satutil::util::detail {
 
@@ -19,6 +18,11 @@ namespace {
 // Everything per thread: a thread's mode is its own choice, so a program
 // (or the C++ interface) can switch one thread to return mode without
 // changing what a failure does on another; a new thread starts in exit mode.
+//
+// Trivially destructible on purpose: a thread_local with a destructor is
+// registered with the C library at its first use, which allocates, and the
+// C library aborts the process when that fails. The texts of a thread that
+// stored an error are released at its end through a thread-specific key.
 struct ThreadError {
   int mode = SATUTIL_ERRORS_EXIT;
   int depth = 0;                 // library calls running on this thread
@@ -31,6 +35,8 @@ struct ThreadError {
   int line = 0;
   bool hasOrigin = false;
 
+  bool cleanupRegistered = false;
+
   void clear() noexcept {
     std::free(text);
     std::free(key);
@@ -42,26 +48,21 @@ struct ThreadError {
   }
 };
 
-// Trivially destructible on purpose: glibc registers the destructor of a
-// thread_local object with an allocation at the thread's first use, and
-// ends the program when that allocation fails, which would make any library
-// call abort on exhausted memory. The texts of a thread's error are released
-// at the thread's end through a key destructor instead (releaseAtThreadEnd).
-static_assert(std::is_trivially_destructible_v<ThreadError>);
 thread_local ThreadError threadError;
 
-pthread_key_t releaseKey;
-bool keyMade = false;
-pthread_once_t keyOnce = PTHREAD_ONCE_INIT;
+pthread_key_t cleanupKey;
+bool cleanupKeyMade = false;
+pthread_once_t cleanupOnce = PTHREAD_ONCE_INIT;
 
-void releaseTexts(void *error) { static_cast<ThreadError *>(error)->clear(); }
+void releaseAtThreadEnd(void *error) { static_cast<ThreadError *>(error)->clear(); }
 
-// From the first stored text on; a key of the first block of a thread's
-// keys is set without allocating. The main thread keeps its texts until
-// the process ends, reachable through its thread-local storage.
-void releaseAtThreadEnd(ThreadError &e) noexcept {
-  pthread_once(&keyOnce, [] { keyMade = pthread_key_create(&releaseKey, releaseTexts) == 0; });
-  if (keyMade) pthread_setspecific(releaseKey, &e);
+// Once per thread that stores an error. Without a key (none left) the texts
+// of a thread that ends with an error stored stay allocated.
+void releaseTextsAtThreadEnd(ThreadError &e) noexcept {
+  if (e.cleanupRegistered) return;
+  pthread_once(&cleanupOnce,
+               [] { cleanupKeyMade = pthread_key_create(&cleanupKey, releaseAtThreadEnd) == 0; });
+  if (cleanupKeyMade && pthread_setspecific(cleanupKey, &e) == 0) e.cleanupRegistered = true;
 }
 
 // A malloc'd copy, or null when memory is exhausted (the error is then kept
@@ -95,7 +96,7 @@ char *format(const char *format, va_list args) noexcept {
 [[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
   ThreadError &e = threadError;
   e.clear();
-  releaseAtThreadEnd(e);
+  releaseTextsAtThreadEnd(e);
   e.stored = true;
   e.text = text;
   e.status = status;
@@ -153,6 +154,14 @@ void fail(FILE *stream, int status, const char *fmt, ...) {
   char *text = format(fmt, args);
   va_end(args);
   storeAndThrow(text, status, nullptr);
+}
+
+void vfailAbout(const Origin &origin, FILE *stream, int status, const char *fmt, va_list args) {
+  if (!returning()) {
+    std::vfprintf(stream, fmt, args);
+    std::exit(status);
+  }
+  storeAndThrow(withOrigin(format(fmt, args), origin), status, &origin);
 }
 
 void failAbout(const Origin &origin, FILE *stream, int status, const char *fmt, ...) {

@@ -632,7 +632,11 @@
     if (option.aliases.length > 0) {
       head.appendChild(el('span', { class: 'aliases' }, 'also ' + option.aliases.join(', ')));
     }
-    field.badge = el('span', { class: 'badge', 'aria-hidden': 'true' }, 'default');
+    // An option without a default is not "at its default" while untouched:
+    // the program gets no value for it at all.
+    field.badge = option.defaultText === null
+      ? el('span', { class: 'badge no-default', 'aria-hidden': 'true' }, 'no default')
+      : el('span', { class: 'badge', 'aria-hidden': 'true' }, 'default');
     head.appendChild(field.badge);
     field.reset = el('button', { type: 'button', class: 'reset', 'aria-label': 'Reset ' + option.name + ' to its default' },
       'Reset');
