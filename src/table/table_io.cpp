@@ -14,7 +14,9 @@
 #include <string_view>
 
 #include "table/table_core.hpp"
+#include "util/file_io.hpp"
 #include "util/float_narrow.hpp"
+#include "util/line_reader.hpp"
 
 namespace satutil::table::detail {
 
@@ -32,85 +34,28 @@ using detail::to_int;
 
 namespace {
 
-// For the files read: a failed close loses nothing. The writer checks its
-// close itself.
-struct FileCloser {
-  void operator()(std::FILE *f) const noexcept { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using satutil::util::detail::InputFile;
+using satutil::util::detail::LineReader;
+using Status = LineReader::Status;
 
-// Line feed separated lines of a file, read in large blocks into one buffer
-// that grows only for a line longer than it. A last line without its line
-// feed is a line like any other.
-class LineReader {
- public:
-  explicit LineReader(std::FILE *file) noexcept : file_(file) {
-    // Whole blocks go straight into our buffer; stdio's own would be a
-    // second copy of every byte.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-  }
-  ~LineReader() { std::free(buffer_); }
-  LineReader(const LineReader &) = delete;
-  LineReader &operator=(const LineReader &) = delete;
+// A reader that stopped early says why, unless memory ran out: the caller
+// gets -1 or null either way, never a count or table that passes for the
+// whole file.
+void report_read_failure(Status status, const char *heading,
+                         const std::string &file_name) noexcept {
+  if (status == Status::kError)
+    report({"\n", heading, "  Could not read the input file: \"", file_name, "\".\n"});
+}
 
-  // The next line, without its line feed; false at the end of the file or
-  // when memory for a long line runs out (failed() tells which).
-  bool next(std::string_view *line) noexcept {
-    for (;;) {
-      if (begin_ < end_) {
-        const char *start = buffer_ + begin_;
-        const void *feed = std::memchr(buffer_ + scanned_, '\n', end_ - scanned_);
-        if (feed != nullptr) {
-          const char *stop = static_cast<const char *>(feed);
-          *line = std::string_view(start, static_cast<std::size_t>(stop - start));
-          begin_ = scanned_ = static_cast<std::size_t>(stop - buffer_) + 1;
-          return true;
-        }
-        scanned_ = end_;
-        if (at_end_) {
-          *line = std::string_view(start, end_ - begin_);
-          begin_ = scanned_ = end_;
-          return true;
-        }
-      }
-      if (at_end_ || !refill()) return false;
-    }
-  }
-  bool failed() const noexcept { return failed_; }
-
- private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 18;
-
-  bool refill() noexcept {
-    const std::size_t rest = end_ - begin_;
-    if (begin_ > 0) {
-      std::memmove(buffer_, buffer_ + begin_, rest);
-      scanned_ -= begin_;
-      begin_ = 0;
-      end_ = rest;
-    }
-    if (end_ == capacity_) {
-      const std::size_t grown = capacity_ == 0 ? kBlock : capacity_ * 2;
-      void *bigger = grown > capacity_ ? std::realloc(buffer_, grown) : nullptr;
-      if (bigger == nullptr) {
-        failed_ = true;
-        return false;
-      }
-      buffer_ = static_cast<char *>(bigger);
-      capacity_ = grown;
-    }
-    const std::size_t got = std::fread(buffer_ + end_, 1, capacity_ - end_, file_);
-    // A read error ends the file as the end of the file does.
-    if (got == 0) at_end_ = true;
-    end_ += got;
-    return true;
-  }
-
-  std::FILE *file_;
-  char *buffer_ = nullptr;
-  std::size_t capacity_ = 0, begin_ = 0, end_ = 0, scanned_ = 0;
-  bool at_end_ = false, failed_ = false;
-};
+// The next line of a table file, without its line feed; false at the end
+// of the file and when the reader failed (*status tells which).
+inline bool next_line(LineReader &reader, std::string_view *line, Status *status) noexcept {
+  LineReader::Line l;
+  *status = reader.next(&l);
+  if (*status != Status::kLine) return false;
+  *line = std::string_view(l.text, l.length);
+  return true;
+}
 
 inline bool is_comment(std::string_view line) noexcept {
   return !line.empty() && (line[0] == '#' || line[0] == '!' || line[0] == '/');
@@ -122,7 +67,7 @@ inline bool is_data(std::string_view line) noexcept {
 // ---- counting ----
 
 int count_columns(const std::string &file_name) noexcept {
-  File file(std::fopen(file_name.c_str(), "r"));
+  InputFile file(std::fopen(file_name.c_str(), "r"));
   if (!file) {
     report({"\n", "FILE_COLUMN_COUNT - Fatal error!\n", "  Could not open the file:\n", "  \"",
             file_name, "\"\n"});
@@ -130,16 +75,20 @@ int count_columns(const std::string &file_name) noexcept {
   }
   LineReader reader(file.get());
   std::string_view line;
-  while (reader.next(&line))
+  Status status;
+  while (next_line(reader, &line, &status))
     if (is_data(line)) return to_int(detail::word_count(line.data(), line.size()));
-  if (reader.failed()) return -1;
+  if (status != Status::kEnd) {
+    report_read_failure(status, "FILE_COLUMN_COUNT - Fatal error!\n", file_name);
+    return -1;
+  }
   report(
       {"\n", "FILE_COLUMN_COUNT - Warning!\n", "  The file does not seem to contain any data.\n"});
   return -1;
 }
 
 int count_rows(const std::string &file_name) noexcept {
-  File file(std::fopen(file_name.c_str(), "r"));
+  InputFile file(std::fopen(file_name.c_str(), "r"));
   if (!file) {
     report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"",
             file_name, "\"\n"});
@@ -147,10 +96,14 @@ int count_rows(const std::string &file_name) noexcept {
   }
   LineReader reader(file.get());
   std::string_view line;
+  Status status;
   std::size_t rows = 0;
-  while (reader.next(&line))
+  while (next_line(reader, &line, &status))
     if (is_data(line)) ++rows;
-  if (reader.failed()) return -1;
+  if (status != Status::kEnd) {
+    report_read_failure(status, "FILE_ROW_COUNT - Fatal error!\n", file_name);
+    return -1;
+  }
   return to_int(rows);
 }
 
@@ -213,7 +166,7 @@ void report_skipped(const char *heading, std::size_t line_number, const std::str
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
 Elem *read_data(const std::string &file_name, int m, int n, const Headings &headings,
                 std::size_t *stored = nullptr) noexcept {
-  File file(std::fopen(file_name.c_str(), "r"));
+  InputFile file(std::fopen(file_name.c_str(), "r"));
   if (!file) {
     report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
     return nullptr;
@@ -229,7 +182,8 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
   std::size_t j = 0, line_number = 0;
   LineReader reader(file.get());
   std::string_view line;
-  while (j < rows && reader.next(&line)) {
+  Status status = Status::kLine;
+  while (j < rows && next_line(reader, &line, &status)) {
     ++line_number;
     if (!is_data(line)) continue;
     if (Parse(line.data(), line.size(), m, values.get())) {
@@ -240,7 +194,10 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
       table[i * rows + j] = store_as(values[i], static_cast<Elem *>(nullptr));
     ++j;
   }
-  if (reader.failed()) return nullptr;
+  if (status != Status::kLine && status != Status::kEnd) {
+    report_read_failure(status, headings.fatal, file_name);
+    return nullptr;
+  }
   if (stored != nullptr) {
     // Each column moves down to its place for j rows; a column's new place
     // never reaches the old place of a later one.
@@ -265,18 +222,19 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
 template <class T, class Put>
 int write_table(const std::string &file_name, int m, int n, const T *table, const char *heading,
                 Put put) noexcept {
-  std::FILE *file = std::fopen(file_name.c_str(), "w");
-  if (file == nullptr) {
+  satutil::util::detail::OutputFile file(
+      satutil::util::detail::open_output(file_name.c_str(), "w"));
+  if (!file) {
     report({"\n", heading, "  Could not open the output file.\n"});
     return -1;
   }
   bool failed = false;
   for (long long j = 0; j < n && !failed; ++j) {
-    for (long long i = 0; i < m; ++i) put(file, table[j * m + i]);
-    std::fputc('\n', file);
-    failed = std::ferror(file) != 0;
+    for (long long i = 0; i < m; ++i) put(file.get(), table[j * m + i]);
+    std::fputc('\n', file.get());
+    failed = std::ferror(file.get()) != 0;
   }
-  if (std::fclose(file) != 0) failed = true;
+  if (!file.finish()) failed = true;
   if (!failed) return 0;
   report({"\n", heading, "  Could not write the output file.\n"});
   return -1;
