@@ -12,5 +12,6 @@
 #include <satutil/geo.hpp>
 #include <satutil/log.hpp>
 #include <satutil/options.hpp>
+#include <satutil/table.hpp>
 
 #endif

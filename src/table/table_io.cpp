@@ -152,6 +152,11 @@ constexpr Headings kR4Headings = kR8Headings;
 // like data, or a table shorter than the line count with no word why.
 void report_skipped(const char *heading, std::size_t line_number, const std::string &file_name,
                     int m) noexcept {
+  // A caller that takes the lines itself (the C++ reader) gets no warning.
+  if (const detail::SkipHandler h = detail::skip_handler(); h.handler != nullptr) {
+    h.handler(h.context, to_int(line_number));
+    return;
+  }
   char number[24], values[16];
   std::snprintf(number, sizeof number, "%zu", line_number);
   std::snprintf(values, sizeof values, "%d", m);
