@@ -1,6 +1,10 @@
 // Internals shared by the units of the options subsystem. Nothing here is
-// exported; every function is noexcept and ends the program instead of
-// throwing, so no exception can reach a C caller.
+// exported. A failure ends the program in exit mode; in return mode it
+// unwinds (util::detail::Failure) to the outermost exported function, which
+// every exported function that can fail runs its work through (entry), so
+// no exception reaches a caller. What can fail is therefore not noexcept,
+// and whatever it holds while it runs is owned by something that releases
+// it on the way out.
 #pragma once
 
 #include <satutil/clo.h>
@@ -17,6 +21,8 @@
 
 #include <type_traits>
 
+#include "util/errors.hpp"
+
 static_assert(std::is_standard_layout_v<clo_option> && std::is_trivially_copyable_v<clo_option>);
 static_assert(std::is_standard_layout_v<clo_list> && std::is_trivially_copyable_v<clo_list>);
 
@@ -24,19 +30,34 @@ namespace satutil::clo::detail {
 
 // ---- support (clo_support.cpp) ----
 
-// Writes one "-E- ..." line on stderr and ends the program with status 1.
-[[noreturn]] void fail(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
+using satutil::util::detail::entry;
+using satutil::util::detail::Failure;
+using satutil::util::detail::Origin;
+
+// Writes one "-E- ..." line on stderr and ends the program with status 1 (in
+// return mode: stores it and unwinds).
+[[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// As fail, for a message about the value of an option: the stored error
+// names where the value came from (the option's source and line).
+[[noreturn]] void failValue(const clo_option *option, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Writes a warning on stderr; the program goes on.
 void warn(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
 
-[[noreturn]] void outOfMemory() noexcept;
+[[noreturn]] void outOfMemory();
 
 // Checked allocation: the program ends when memory runs out.
-void *checkedMalloc(size_t size) noexcept;
-void *checkedCalloc(size_t count, size_t size) noexcept;
-char *dupText(const char *text) noexcept;  // null stays null
-char *dupText(const char *text, size_t length) noexcept;
+void *checkedMalloc(size_t size);
+void *checkedCalloc(size_t count, size_t size);
+char *dupText(const char *text);  // null stays null
+char *dupText(const char *text, size_t length);
+
+// Owns a malloc'd block until it is released or handed on.
+struct FreeDeleter {
+  void operator()(void *block) const noexcept { std::free(block); }
+};
 
 // White space as the current locale classifies it, byte by byte: the
 // subsystem trims keys and values as trimBlanks does. The help splitter's
@@ -48,8 +69,9 @@ inline bool isLocaleSpace(char c) noexcept {
 
 // Appends ptr to a growable array of T pointers: a full array grows by
 // exactly 32 slots and the new slots are null.
+// Nothing changes when the array cannot grow.
 template <typename T>
-int addToArray(T ***array, int *storageSize, int *count, T *ptr) noexcept {
+int addToArray(T ***array, int *storageSize, int *count, T *ptr) {
   if (*count >= *storageSize) {
     if (*storageSize > INT_MAX - 32) outOfMemory();
     int newSize = *storageSize + 32;
@@ -72,14 +94,14 @@ class TextBuffer {
   TextBuffer(const TextBuffer &) = delete;
   TextBuffer &operator=(const TextBuffer &) = delete;
 
-  void append(const char *text, size_t length) noexcept {
+  void append(const char *text, size_t length) {
     reserve(length);
     if (length > 0) std::memcpy(data_ + length_, text, length);
     length_ += length;
     data_[length_] = '\0';
   }
-  void append(const char *text) noexcept { append(text, std::strlen(text)); }
-  void append(char c) noexcept { append(&c, 1); }
+  void append(const char *text) { append(text, std::strlen(text)); }
+  void append(char c) { append(&c, 1); }
   void clear() noexcept {
     length_ = 0;
     if (data_ != nullptr) data_[0] = '\0';
@@ -87,11 +109,11 @@ class TextBuffer {
   size_t length() const noexcept { return length_; }
   // Always a valid text, empty before the first append.
   const char *text() const noexcept { return data_ != nullptr ? data_ : ""; }
-  char *data() noexcept {
+  char *data() {
     reserve(0);
     return data_;
   }
-  char *release() noexcept {
+  char *release() {
     reserve(0);
     char *result = data_;
     data_ = nullptr;
@@ -100,7 +122,7 @@ class TextBuffer {
   }
 
  private:
-  void reserve(size_t extra) noexcept {
+  void reserve(size_t extra) {
     if (extra > SIZE_MAX - 1 - length_) outOfMemory();
     size_t needed = length_ + extra + 1;
     if (needed <= capacity_) return;
@@ -139,8 +161,8 @@ inline bool sameKey(const char *stored, const char *key, size_t length, bool ign
 // index of the new element.
 void indexAdopt(const clo_list *list) noexcept;
 void indexForget(const clo_list *list) noexcept;
-int appendAlias(clo_option *option, char *alias) noexcept;
-int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr) noexcept;
+int appendAlias(clo_option *option, char *alias);
+int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr);
 bool indexFind(const clo_list *list, const char *key, size_t length, bool ignoreCase,
                clo_option **found) noexcept;
 
@@ -162,7 +184,7 @@ const char *const *selectedKeys() noexcept;
 // selected keys in order (a key without option is reported through
 // `missing`), or every option of the list.
 template <typename Visit, typename Missing>
-void forEachChosenOption(const clo_list *list, Visit visit, Missing missing) noexcept {
+void forEachChosenOption(const clo_list *list, Visit visit, Missing missing) {
   const char *const *keys = selectedKeys();
   if (keys != nullptr) {
     for (; *keys != nullptr; ++keys) {
@@ -177,14 +199,31 @@ void forEachChosenOption(const clo_list *list, Visit visit, Missing missing) noe
   for (int i = 0; i < list->numOptions; ++i) visit(list->options[i]);
 }
 
+// ---- values (clo_value.cpp) ----
+
+// clo_setOptionString with the parameter-file line of the value (0 for
+// none), kept in the option's sourceLine and named by errors about it.
+int setOptionValue(clo_option *option, const char *val, const char *source, int line);
+
 // ---- reading (clo_read.cpp) ----
+
+// clo_readString for an entry on a parameter-file line (0 for none).
+void readEntry(clo_list *list, const char *str, const char *source, int line);
 
 // For a caller that goes on after a program this subsystem ended (a harness
 // that turns exit into a jump back out of the reading call): the records of
 // the parameter files that were being read lived on the stack the jump
 // abandoned, so the reader must forget them before it reads again, or the
 // next file would be checked for include cycles against dead records. A
-// program whose exit really ends it never needs this.
+// program whose exit really ends it never needs this; return mode restores
+// the records itself.
 void forgetFilesBeingRead() noexcept;
+
+// ---- printing (clo_print.cpp) ----
+
+// The listings of help, version and dump_options, on the stream given.
+void printVersion(FILE *out);
+void printUsage(FILE *out, const clo_list *list);
+void dumpOptions(FILE *out, const clo_list *list);
 
 }  // namespace satutil::clo::detail

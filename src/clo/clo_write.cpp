@@ -67,7 +67,7 @@ class HelpSplitter {
  public:
   explicit HelpSplitter(FILE *file) noexcept : file_(file) {}
 
-  void run(const char *help) noexcept {
+  void run(const char *help) {
     const char *line = help != nullptr ? help : "";
     while (*line != '\0') {
       const char *end = std::strchr(line, '\n');
@@ -88,7 +88,7 @@ class HelpSplitter {
   }
 
  private:
-  void takeLine(const char *line, const char *end) noexcept {
+  void takeLine(const char *line, const char *end) {
     // The pieces around the first and second colon, as a tokenizer on ":"
     // sees them: leading colons and runs of colons separate nothing.
     const char *first = line;
@@ -148,7 +148,7 @@ class HelpSplitter {
   detail::TextBuffer valueDescription_;
 };
 
-void writeXmlOption(FILE *file, const clo_option *option) noexcept {
+void writeXmlOption(FILE *file, const clo_option *option) {
   if (option->dataType == CLO_DT_HELPSTRING) return;
   std::fprintf(file, "        <option type=\"%s\">\n", clo_dataTypeToString(option->dataType));
   clo_writeXmlTag(file, 3, "name", option->key);
@@ -169,7 +169,7 @@ void writeXmlOption(FILE *file, const clo_option *option) noexcept {
   clo_writeXmlEndTag(file, 2, "option");
 }
 
-File openForWriting(const char *writer, const char *filename) noexcept {
+File openForWriting(const char *writer, const char *filename) {
   File file(std::fopen(filename, "w"));
   // The stream is allocated: lack of memory ends the program as it does
   // everywhere in this subsystem.
@@ -193,6 +193,9 @@ int closeWritten(const char *writer, File file, const char *filename) noexcept {
 void warnMissing(const char *writer, const char *key) noexcept {
   detail::warn("%s - Could not find option \"%s\" in option list.\n", writer, key);
 }
+
+int writeParameterFile(const clo_list *list, const char *filename);
+int writeXmlFile(const clo_list *list, const char *filename);
 
 }  // namespace
 
@@ -222,12 +225,20 @@ void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text) 
 }
 
 void clo_addXmlProgramMetadata(const char *tag, const char *value) {
-  auto *entry =
-      static_cast<clo_programMetadata *>(detail::checkedMalloc(sizeof(clo_programMetadata)));
-  entry->tag = detail::dupText(tag);
-  entry->value = detail::dupText(value);
-  detail::addToArray(&programMetadata.entries, &programMetadata.storageSize, &programMetadata.count,
-                     entry);
+  detail::entry([&] {
+    using Text = std::unique_ptr<char, detail::FreeDeleter>;
+    Text tagCopy(detail::dupText(tag));
+    Text valueCopy(detail::dupText(value));
+    std::unique_ptr<clo_programMetadata, detail::FreeDeleter> entry(
+        static_cast<clo_programMetadata *>(detail::checkedMalloc(sizeof(clo_programMetadata))));
+    entry->tag = tagCopy.get();
+    entry->value = valueCopy.get();
+    detail::addToArray(&programMetadata.entries, &programMetadata.storageSize,
+                       &programMetadata.count, entry.get());
+    entry.release();
+    tagCopy.release();
+    valueCopy.release();
+  });
 }
 
 void clo_clearXmlProgramMetadata(void) {
@@ -241,6 +252,18 @@ void clo_clearXmlProgramMetadata(void) {
 }
 
 int clo_writeParameterFile(const clo_list *list, const char *filename) {
+  return detail::entry(-1, [&] { return writeParameterFile(list, filename); });
+}
+
+int clo_writeXmlFile(const clo_list *list, const char *filename) {
+  return detail::entry(-1, [&] { return writeXmlFile(list, filename); });
+}
+
+}  // extern "C"
+
+namespace {
+
+int writeParameterFile(const clo_list *list, const char *filename) {
   File file = openForWriting("clo_writeParameterFile", filename);
   if (!file) return -1;
   FILE *out = file.get();
@@ -257,7 +280,7 @@ int clo_writeParameterFile(const clo_list *list, const char *filename) {
   return closeWritten("clo_writeParameterFile", std::move(file), filename);
 }
 
-int clo_writeXmlFile(const clo_list *list, const char *filename) {
+int writeXmlFile(const clo_list *list, const char *filename) {
   File file = openForWriting("clo_writeXmlFile", filename);
   if (!file) return -1;
   FILE *out = file.get();
@@ -282,4 +305,4 @@ int clo_writeXmlFile(const clo_list *list, const char *filename) {
   return closeWritten("clo_writeXmlFile", std::move(file), filename);
 }
 
-}  // extern "C"
+}  // namespace

@@ -136,6 +136,14 @@ void fail(FILE *stream, int status, const char *fmt, ...) {
   storeAndThrow(text, status, nullptr);
 }
 
+void vfailAbout(const Origin &origin, FILE *stream, int status, const char *fmt, va_list args) {
+  if (!returning()) {
+    std::vfprintf(stream, fmt, args);
+    std::exit(status);
+  }
+  storeAndThrow(withOrigin(format(fmt, args), origin), status, &origin);
+}
+
 void failAbout(const Origin &origin, FILE *stream, int status, const char *fmt, ...) {
   va_list args;
   va_start(args, fmt);
