@@ -175,11 +175,12 @@ TEST_F(OptionsTest, TheCLayersErrorsBecomeExceptionsWithItsText) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"bogus=1", "-E- clo_readString: unknown option \"bogus\" from command line\n"},
+      {"bogus=1",
+       "-E- clo_readString: unknown option \"bogus=1\" from command line (source=command line)\n"},
       {"n=abc",
-       "-E- clo_parseOption: Invalid int value=abc for option key=n (source=command line)\n"},
+       "-E- clo_parseOption: Invalid integer value=abc for option key=n (source=command line)\n"},
       {"par=/nonexistent/x.par",
-       "-E- clo_readFile: Can't open parameter file - /nonexistent/x.par\n"},
+       "-E- clo_readFile: Can't open parameter file - /nonexistent/x.par (source=command line)\n"},
   };
   for (const Case &c : cases) {
     satutil::Options options;

@@ -56,8 +56,9 @@ TEST_F(CppTableTest, WrittenTablesReadBackAndFailuresAreErrors) {
   t.values = {0.1, -2.5e300, 3, 1.0 / 3};
   const std::string path = scratch.file("w.txt");
   satutil::write_table(path, t);
-  EXPECT_EQ(satutil_test::read_file(path).substr(0, 52),
-            "                       0.1                -2.5e+300\n");
+  char first[64];
+  std::snprintf(first, sizeof first, "  %24.16g  %24.16g\n", 0.1, -2.5e300);
+  EXPECT_EQ(satutil_test::read_file(path).substr(0, 53), first);
   const satutil::Table back = satutil::read_table(path);
   EXPECT_EQ(back.values[0], 0.1);
   EXPECT_EQ(back(1, 1), 1.0 / 3);
