@@ -70,8 +70,8 @@ int main(int argc, char *argv[]) {
   Settings s;
   if (const int status = readSettings(argc, argv, s); status >= 0) return status;
   try {
-    satutil::Logger log({satutil::Backend::formatted(stderr, "table_stats: [%l] %s",
-                                                     severityOf(s.level))});
+    satutil::Logger log(
+        {satutil::Backend::formatted(stderr, "table_stats: [%l] %s", severityOf(s.level))});
     const satutil::Table table = satutil::read_table(
         s.input, s.lenient ? satutil::SkippedLines::lenient : satutil::SkippedLines::strict);
     for (int line : table.skipped) log.warning("line %d left out\n", line);

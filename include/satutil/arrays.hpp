@@ -37,15 +37,15 @@ namespace detail {
 template <typename T, int D>
 struct ArrayOps;  // the allocate and free functions of one element type and dimension
 
-#define SATUTIL_ARRAY_OPS(T, D, pointer, suffix)                                        \
-  template <>                                                                          \
-  struct ArrayOps<T, D> {                                                              \
-    using Pointer = pointer;                                                           \
-    template <typename... S>                                                           \
-    static Pointer allocate(S... sizes) noexcept {                                     \
-      return allocate##suffix(sizes...);                                               \
-    }                                                                                  \
-    static void release(Pointer a) noexcept { free##suffix(a); }                       \
+#define SATUTIL_ARRAY_OPS(T, D, pointer, suffix)                 \
+  template <>                                                    \
+  struct ArrayOps<T, D> {                                        \
+    using Pointer = pointer;                                     \
+    template <typename... S>                                     \
+    static Pointer allocate(S... sizes) noexcept {               \
+      return allocate##suffix(sizes...);                         \
+    }                                                            \
+    static void release(Pointer a) noexcept { free##suffix(a); } \
   };
 SATUTIL_ARRAY_OPS(char, 2, char **, 2d_char)
 SATUTIL_ARRAY_OPS(unsigned char, 2, unsigned char **, 2d_uchar)

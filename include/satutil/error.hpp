@@ -39,7 +39,8 @@ namespace satutil {
  * program would have ended with (1 for most failures). */
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string &text, int status = 1) : std::runtime_error(text), status_(status) {}
+  explicit Error(const std::string &text, int status = 1)
+      : std::runtime_error(text), status_(status) {}
   /** The exit status the C layer would have ended the program with. */
   int status() const noexcept { return status_; }
 

@@ -14,8 +14,8 @@
 #ifndef SATUTIL_GEO_HPP
 #define SATUTIL_GEO_HPP
 
-#include <satutil/error.hpp>
 #include <satutil/geo.h>
+#include <satutil/error.hpp>
 
 #include <string>
 

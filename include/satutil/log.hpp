@@ -2,8 +2,8 @@
  * satutil C++ interface: an owning logger over the olog_* functions.
  *
  * @code{.cpp}
- *     satutil::Logger log({satutil::Backend::formatted(stderr, "%t [%u] %s", satutil::Severity::warning),
- *                          satutil::Backend::file("run.log", satutil::Severity::debug)});
+ *     satutil::Logger log({satutil::Backend::formatted(stderr, "%t [%u] %s",
+ * satutil::Severity::warning), satutil::Backend::file("run.log", satutil::Severity::debug)});
  *     log.info("read %d rows from %s\n", rows, path.c_str());
  *     log.set_range(0, satutil::Severity::debug, satutil::Severity::emergency);  // -v
  * @endcode
@@ -22,8 +22,8 @@
 #ifndef SATUTIL_LOG_HPP
 #define SATUTIL_LOG_HPP
 
-#include <satutil/error.hpp>
 #include <satutil/olog.h>
+#include <satutil/error.hpp>
 
 #include <cstdarg>
 #include <cstdint>
@@ -190,14 +190,14 @@ class Logger {
     return rc;
   }
 
-#define SATUTIL_LOGGER_LEVEL(name, severity)                                       \
-  /** log at this severity. */                                                     \
+#define SATUTIL_LOGGER_LEVEL(name, severity)                                         \
+  /** log at this severity. */                                                       \
   int name(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) { \
-    va_list args;                                                                  \
-    va_start(args, format);                                                        \
-    const int rc = vlog(severity, format, args);                                   \
-    va_end(args);                                                                  \
-    return rc;                                                                     \
+    va_list args;                                                                    \
+    va_start(args, format);                                                          \
+    const int rc = vlog(severity, format, args);                                     \
+    va_end(args);                                                                    \
+    return rc;                                                                       \
   }
   SATUTIL_LOGGER_LEVEL(debug, Severity::debug)
   SATUTIL_LOGGER_LEVEL(info, Severity::info)
@@ -217,7 +217,7 @@ class Logger {
    * thread, as olog_set_severity_range. */
   bool set_range(size_t index, Severity min, Severity max) noexcept {
     return log_ != nullptr && olog_set_severity_range(log_, index, static_cast<int8_t>(min),
-                                   static_cast<int8_t>(max)) == 0;
+                                                      static_cast<int8_t>(max)) == 0;
   }
   /** The current severity range of backend index; Error when there is no
    * such backend. */

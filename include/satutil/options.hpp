@@ -82,10 +82,10 @@ struct ElementOf<std::vector<T>> {
 // The option data type of an element type.
 template <typename E>
 constexpr clo_dataType dataTypeOf() {
-  static_assert(std::is_same_v<E, bool> || std::is_same_v<E, int> ||
-                    std::is_same_v<E, int64_t> || std::is_same_v<E, float> ||
-                    std::is_same_v<E, double> || std::is_same_v<E, std::string>,
-                "option types: bool, int, int64_t, float, double, std::string, std::vector of them");
+  static_assert(
+      std::is_same_v<E, bool> || std::is_same_v<E, int> || std::is_same_v<E, int64_t> ||
+          std::is_same_v<E, float> || std::is_same_v<E, double> || std::is_same_v<E, std::string>,
+      "option types: bool, int, int64_t, float, double, std::string, std::vector of them");
   if constexpr (std::is_same_v<E, bool>) return CLO_DT_BOOLEAN;
   if constexpr (std::is_same_v<E, int>) return CLO_DT_INT;
   if constexpr (std::is_same_v<E, int64_t>) return CLO_DT_INT64;
@@ -264,12 +264,12 @@ class Option : public detail::OptionBase {
    * an OptionError with message (the option, its value and its source are
    * added). */
   Option &check(std::function<bool(const E &)> predicate, std::string message) {
-    checks_.push_back([this, predicate = std::move(predicate),
-                       message = std::move(message)](const E &v) {
-      if (!predicate(v))
-        fail("value=" + detail::toText(v) + " for option key=" + std::string(option_->key) + ": " +
-             message);
-    });
+    checks_.push_back(
+        [this, predicate = std::move(predicate), message = std::move(message)](const E &v) {
+          if (!predicate(v))
+            fail("value=" + detail::toText(v) + " for option key=" + std::string(option_->key) +
+                 ": " + message);
+        });
     return *this;
   }
 
@@ -343,7 +343,8 @@ class Options {
   /** Declares an option without default. Error when the key is taken. */
   template <typename T>
   Option<T> &add(const std::string &key, const std::string &help) {
-    return declare<T>(key, nullptr, help, detail::dataTypeOf<typename detail::ElementOf<T>::type>());
+    return declare<T>(key, nullptr, help,
+                      detail::dataTypeOf<typename detail::ElementOf<T>::type>());
   }
 
   /** Declares an option with a default. */
@@ -411,9 +412,7 @@ class Options {
   }
 
   /** Whether the option key answers to was given; false for an unknown key. */
-  bool is_set(const std::string &key) const noexcept {
-    return clo_isSet(list_, key.c_str()) != 0;
-  }
+  bool is_set(const std::string &key) const noexcept { return clo_isSet(list_, key.c_str()) != 0; }
 
   /** Where the value of the option came from ("default", "command line", a
    * parameter file's name) and its parameter-file line (0 when none). */
@@ -447,9 +446,9 @@ class Options {
     clo_option *record;
     {
       detail::ReturnMode mode;
-      record = clo_addOption(list_, key.c_str(), type,
-                             defaultValue != nullptr ? defaultValue->c_str() : nullptr,
-                             help.c_str());
+      record =
+          clo_addOption(list_, key.c_str(), type,
+                        defaultValue != nullptr ? defaultValue->c_str() : nullptr, help.c_str());
       detail::check("-E- clo_addOption: failed\n");
     }
     auto option = std::make_unique<Option<T>>(record);
@@ -482,8 +481,8 @@ class Options {
     for (const auto &o : options_) {
       if (o->isRequired() && clo_isOptionSet(o->record()) == 0) {
         const std::string key = o->record()->key;
-        throw OptionError("-E- satutil::Options: option key=" + key + " is required\n", 1, key,
-                          "", 0);
+        throw OptionError("-E- satutil::Options: option key=" + key + " is required\n", 1, key, "",
+                          0);
       }
     }
     detail::ReturnMode mode;

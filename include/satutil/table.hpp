@@ -25,8 +25,8 @@
 #ifndef SATUTIL_TABLE_HPP
 #define SATUTIL_TABLE_HPP
 
-#include <satutil/error.hpp>
 #include <satutil/table.h>
+#include <satutil/error.hpp>
 
 #include <cstddef>
 #include <new>
@@ -108,8 +108,7 @@ inline Table read_table(const std::string &path, SkippedLines mode = SkippedLine
   m = table_column_count(path.c_str());
   const int count = m > 0 ? table_row_count(path.c_str()) : -1;
   if (count >= 0) c = table_read_r8_rows(path.c_str(), m, count, &n);
-  if (c == nullptr)
-    throw Error("satutil::read_table: could not read the table \"" + path + "\"\n");
+  if (c == nullptr) throw Error("satutil::read_table: could not read the table \"" + path + "\"\n");
   struct Release {
     double *c;
     ~Release() { table_free_r8(c); }
@@ -137,8 +136,7 @@ inline Table read_table(const std::string &path, SkippedLines mode = SkippedLine
  * "%24.16g", one line per row), replacing the file; an Error when it could
  * not be written whole (after the C writer's report on stderr). */
 inline void write_table(const std::string &path, const Table &table) {
-  if (table.values.size() !=
-      static_cast<size_t>(table.rows) * static_cast<size_t>(table.columns))
+  if (table.values.size() != static_cast<size_t>(table.rows) * static_cast<size_t>(table.columns))
     throw Error("satutil::write_table: the table holds " + std::to_string(table.values.size()) +
                 " values, not rows * columns\n");
   if (table_write_r8(path.c_str(), table.columns, table.rows, table.values.data()) != 0)

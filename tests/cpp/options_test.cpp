@@ -69,8 +69,8 @@ TEST_F(OptionsTest, TypedValuesReachTheirVariablesAndGetters) {
   options.add<std::vector<std::string>>("words", "words").bind(&words);
   options.add<std::vector<double>>("reals", "reals").bind(&reals);
   options.add_input_file("ifile", "input").bind(&in);
-  const Args args{"flag=true", "big=9000000000", "s=xyz", "words=a,b,c", "reals=1.5,-2e3",
-                  "ifile=in.txt"};
+  const Args args{"flag=true",   "big=9000000000", "s=xyz",
+                  "words=a,b,c", "reals=1.5,-2e3", "ifile=in.txt"};
   options.parse(args.argc(), args.argv());
   EXPECT_TRUE(flag);
   EXPECT_EQ(n, 3);  // the default
@@ -135,25 +135,29 @@ TEST_F(OptionsTest, ChecksNameTheOptionTheValueAndWhereItCameFrom) {
       {{"spacing=2e6"},
        "-E- satutil::Options: value=2000000 for option key=spacing is outside [1, 1000000] "
        "(source=command line)\n",
-       "command line", 0},
+       "command line",
+       0},
       {{"par=" + par, "mode=slow"},
        "-E- satutil::Options: value=0 for option key=spacing is outside [1, 1000000] (source=" +
            par + ", line 3)\n",
-       par, 3},
+       par,
+       3},
       {{"mode=medium"},
        "-E- satutil::Options: value=medium for option key=mode is not one of fast, slow "
        "(source=command line)\n",
-       "command line", 0},
+       "command line",
+       0},
       {{"count=3"},
        "-E- satutil::Options: value=3 for option key=count: must be even (source=command line)\n",
-       "command line", 0},
+       "command line",
+       0},
   };
   for (const Case &c : cases) {
     satutil::Options options;
     options.add<double>("spacing", 10.0, "spacing").range(1.0, 1e6);
     options.add<std::string>("mode", std::string("fast"), "mode").one_of({"fast", "slow"});
-    options.add<std::vector<int>>("count", "counts").check([](const int &v) { return v % 2 == 0; },
-                                                           "must be even");
+    options.add<std::vector<int>>("count", "counts")
+        .check([](const int &v) { return v % 2 == 0; }, "must be even");
     std::vector<char *> argv{const_cast<char *>("prog")};
     std::vector<std::string> words = c.words;
     for (auto &w : words) argv.push_back(w.data());
@@ -239,8 +243,7 @@ TEST_F(OptionsTest, TheParamInfoDocumentNamesTheRequiredOptions) {
   const std::string path = scratch.file("info.xml");
   options.write_xml_file(path);
   const std::string xml = satutil_test::read_file(path);
-  EXPECT_NE(xml.find("        <requiredOptions>ifile,ofile</requiredOptions>\n"),
-            std::string::npos)
+  EXPECT_NE(xml.find("        <requiredOptions>ifile,ofile</requiredOptions>\n"), std::string::npos)
       << xml;
   EXPECT_THROW(options.write_xml_file(scratch.file("no/such/dir.xml")), satutil::Error);
 }

@@ -58,17 +58,23 @@ TEST_F(TableStatsTest, BadInputGetsAClearMessageAndStatus) {
   };
   const std::vector<Case> cases = {
       {{}, 1, "-E- satutil::Options: option key=ifile is required\n"},
-      {{"par=" + par}, 1,
+      {{"par=" + par},
+       1,
        "-E- satutil::Options: value=0 for option key=min_rows is outside [1, 1000000000] "
-       "(source=" + par + ", line 3)\n"},
-      {{"ifile=" + bad, "log_level=loud"}, 1,
+       "(source=" +
+           par + ", line 3)\n"},
+      {{"ifile=" + bad, "log_level=loud"},
+       1,
        "-E- satutil::Options: value=loud for option key=log_level is not one of debug, info, "
        "notice, warning, error (source=command line)\n"},
-      {{"ifile=" + bad}, 1,
+      {{"ifile=" + bad},
+       1,
        "table_stats: satutil::read_table: line 2 of \"" + bad + "\" does not hold 2 values\n"},
-      {{"ifile=" + bad, "lenient=1", "min_rows=3", "ofile=" + scratch.file("o")}, 1,
+      {{"ifile=" + bad, "lenient=1", "min_rows=3", "ofile=" + scratch.file("o")},
+       1,
        "table_stats: [warning] line 2 left out\n"
-       "table_stats: [error] " + bad + " holds 2 rows, fewer than min_rows=3\n"},
+       "table_stats: [error] " +
+           bad + " holds 2 rows, fewer than min_rows=3\n"},
   };
   for (const Case &c : cases) {
     const Captured r = run_stats(c.args);

@@ -99,11 +99,11 @@ inline void ready() {
 enum class Mode { transient, persistent };
 
 Mode mode = Mode::transient;
-long fail_at = 0;   // k of this run
+long fail_at = 0;  // k of this run
 bool armed = false;
-long calls = 0;     // allocations counted since arm()
-long hits = 0;      // failures injected since arm()
-int quiet = 0;      // > 0: inside the layer itself, nothing is counted
+long calls = 0;  // allocations counted since arm()
+long hits = 0;   // failures injected since arm()
+int quiet = 0;   // > 0: inside the layer itself, nothing is counted
 
 struct Quiet {
   Quiet() { ++quiet; }
@@ -196,7 +196,8 @@ void *malloc(std::size_t n) {
 
 void *calloc(std::size_t count, std::size_t size) {
   ready();
-  if (resolving) return size != 0 && count > SIZE_MAX / size ? nullptr : bootstrap_alloc(count * size);
+  if (resolving)
+    return size != 0 && count > SIZE_MAX / size ? nullptr : bootstrap_alloc(count * size);
   if (fail_now()) {
     errno = ENOMEM;
     return nullptr;
@@ -492,17 +493,16 @@ Tally sweep_in_child(const char *name, const char *(*op)(), const char *out, con
     });
     const char *where = mode_name(m);
     auto fail = [&](const char *what) {
-      ADD_FAILURE() << name << ", " << where << ", k=" << k << ": " << what
-                    << "\n  status " << r.status << ", signal " << r.signal << "\n  stdout: "
-                    << r.out << "\n  stderr: " << r.err;
+      ADD_FAILURE() << name << ", " << where << ", k=" << k << ": " << what << "\n  status "
+                    << r.status << ", signal " << r.signal << "\n  stdout: " << r.out
+                    << "\n  stderr: " << r.err;
     };
     if (r.signal != 0) {
       fail("the child was killed");
       return false;
     }
     switch (r.status) {
-      case kCleanNoFault:
-        return false;
+      case kCleanNoFault: return false;
       case kCleanAfterFault:
         ++total.points;
         ++total.absorbed;
@@ -519,26 +519,19 @@ Tally sweep_in_child(const char *name, const char *(*op)(), const char *out, con
       case kFailedWithoutFault:
         fail("the documented failure without any failure injected");
         return false;
-      case kWrong:
-        fail("wrong result");
-        return true;
-      case kLeaked:
-        fail("blocks obtained during the call were not released");
-        return true;
-      case kNeverDisarmed:
-        fail("never disarmed");
-        return false;
-      default:
-        fail("unexpected exit status");
-        return true;
+      case kWrong: fail("wrong result"); return true;
+      case kLeaked: fail("blocks obtained during the call were not released"); return true;
+      case kNeverDisarmed: fail("never disarmed"); return false;
+      default: fail("unexpected exit status"); return true;
     }
   });
 }
 
 void print_tally(const char *name, const Tally &t) {
-  std::printf("[  faults  ] %s: %ld allocation points, %ld documented failures, %ld absorbed, "
-              "%ld ended the process\n",
-              name, t.points, t.failures, t.absorbed, t.exits);
+  std::printf(
+      "[  faults  ] %s: %ld allocation points, %ld documented failures, %ld absorbed, "
+      "%ld ended the process\n",
+      name, t.points, t.failures, t.absorbed, t.exits);
 }
 
 }  // namespace satutil_test::faults

@@ -350,8 +350,7 @@ TEST_F(AllocFaults, DISABLED_TableWrites) {
     const int b = table_write_i4(q.c_str(), 2, 2, u);
     faults::disarm();
     const std::string report = err.text();
-    if (a == -1 || b == -1)
-      return starts_with(report, "\n") ? kFailed : "-1 without a report";
+    if (a == -1 || b == -1) return starts_with(report, "\n") ? kFailed : "-1 without a report";
     if (a != 0 || b != 0) return "neither 0 nor -1";
     if (satutil_test::read_file(p) !=
             "                       1.5                         2\n"
@@ -375,14 +374,15 @@ char *filter_help(int key, const char *text, void *) {
 const argpar_option kChildRows[] = {
     {"verbose", 10, nullptr, 0, "say more", 0},
     {"v", 0, nullptr, ARGPAR_OPT_ALIAS, nullptr, 0},
-    {nullptr, 0, nullptr, ARGPAR_OPT_DOC, "A paragraph about the child's options, long enough "
-                                          "to be wrapped at least once before column eighty.",
+    {nullptr, 0, nullptr, ARGPAR_OPT_DOC,
+     "A paragraph about the child's options, long enough "
+     "to be wrapped at least once before column eighty.",
      0},
     {},
 };
 int parse_key(int key, char *arg, argpar_state *state);
-argpar child_record = {kChildRows, parse_key, "CHILDARGS", "child doc\vafter the child's tab",
-                       nullptr, filter_help, 0, nullptr};
+argpar child_record = {kChildRows, parse_key,   "CHILDARGS", "child doc\vafter the child's tab",
+                       nullptr,    filter_help, 0,           nullptr};
 const argpar_child kChildren[] = {{&child_record, 0, "Child options:", 2}, {}};
 
 struct Seen {
@@ -394,19 +394,11 @@ Seen seen;
 
 int parse_key(int key, char *arg, argpar_state *state) {
   switch (key) {
-    case 1:
-      std::snprintf(seen.infile, sizeof seen.infile, "%s", arg);
-      return 0;
-    case 2:
-      seen.count = state->value_int;
-      return 0;
-    case 10:
-      seen.verbose = 1;
-      return 0;
-    case 3:
-      return ARGPAR_ERR_USAGE;
-    default:
-      return ARGPAR_ERR_UNKNOWN;
+    case 1: std::snprintf(seen.infile, sizeof seen.infile, "%s", arg); return 0;
+    case 2: seen.count = state->value_int; return 0;
+    case 10: seen.verbose = 1; return 0;
+    case 3: return ARGPAR_ERR_USAGE;
+    default: return ARGPAR_ERR_UNKNOWN;
   }
 }
 
@@ -414,8 +406,9 @@ const argpar_option kRows[] = {
     {"infile", 1, "FILE", 0, "input file", 0},
     {"count", 2, nullptr, ARGPAR_OPT_INT, "number of items", 0},
     {"n", 0, nullptr, ARGPAR_OPT_ALIAS, nullptr, 0},
-    {"mode", 3, nullptr, 0, "how to go about it, a text long enough to be broken into lines "
-                            "before column eighty",
+    {"mode", 3, nullptr, 0,
+     "how to go about it, a text long enough to be broken into lines "
+     "before column eighty",
      0},
     {"fast", 0, nullptr, ARGPAR_OPT_DOC | ARGPAR_OPT_SUBITEM, "the quick way", 0},
     {"units", 0, nullptr, ARGPAR_OPT_HIDDEN | ARGPAR_OPT_DOC | ARGPAR_OPT_PROPERTY, "meters", 0},
@@ -423,8 +416,8 @@ const argpar_option kRows[] = {
     {"ofile", 4, "FILE", 0, "output file", 1},
     {},
 };
-argpar root_record = {kRows,    parse_key, "ARGS", "Does things.\vMore after the tab.",
-                      kChildren, nullptr,  0,      nullptr};
+argpar root_record = {kRows,     parse_key, "ARGS", "Does things.\vMore after the tab.",
+                      kChildren, nullptr,   0,      nullptr};
 
 std::string clean_text_help, clean_json_help;
 
@@ -575,44 +568,46 @@ TEST_F(AllocFaults, LoggerBufferFileStream) {
   log_err = &err;
   log_stream = &stream;
   log_file_path = path_in("log.txt");
-  run("olog_create, olog_print, olog_destroy: buffer, file and stream backends", []() -> const char * {
-    log_err->clear();
-    log_stream->clear();
-    olog_backend b[4];
-    faults::arm();
-    olog_backend_buffer(&b[0], 1, 0, 7);
-    olog_backend_file(&b[1], log_file_path.c_str(), 2, 7);
-    olog_backend_stream(&b[2], log_stream->file, 0, 3);
-    b[3] = olog_backends_end;
-    olog *log = olog_create(b, log_err->file);
-    if (log == nullptr) {
-      faults::disarm();
-      return log_err->text().empty() ? "a null logger without a report" : kFailed;
-    }
-    int rc = 0;
-    for (int i = 0; i < 8; ++i) rc |= olog_print(log, i % 4, "message %d of %s\n", i, "eight");
-    const auto *buffer = static_cast<const olog_buffer *>(b[0].data);
-    static char collected[512];
-    const bool dropped = buffer->buffer == nullptr;
-    std::snprintf(collected, sizeof collected, "%s", dropped ? "" : buffer->buffer);
-    olog_destroy(log);
-    faults::disarm();
-    // A buffer that could not grow dropped its text: that print gave 1.
-    if (rc != 0) return rc == 1 && dropped ? kFailed : "a print failed otherwise";
-    if (dropped) return "the buffer's text was dropped, yet every print gave 0";
-    std::string all, file, stream;
-    for (int i = 0; i < 8; ++i) {
-      char line[32];
-      std::snprintf(line, sizeof line, "message %d of eight\n", i);
-      all += line;
-      if (i % 4 >= 2) file += line;
-      stream += line;
-    }
-    if (collected != all) return "the buffer backend's text is wrong";
-    if (satutil_test::read_file(log_file_path) != file) return "the file backend's file is wrong";
-    if (log_stream->text() != stream) return "the stream backend's stream is wrong";
-    return nullptr;
-  });
+  run("olog_create, olog_print, olog_destroy: buffer, file and stream backends",
+      []() -> const char * {
+        log_err->clear();
+        log_stream->clear();
+        olog_backend b[4];
+        faults::arm();
+        olog_backend_buffer(&b[0], 1, 0, 7);
+        olog_backend_file(&b[1], log_file_path.c_str(), 2, 7);
+        olog_backend_stream(&b[2], log_stream->file, 0, 3);
+        b[3] = olog_backends_end;
+        olog *log = olog_create(b, log_err->file);
+        if (log == nullptr) {
+          faults::disarm();
+          return log_err->text().empty() ? "a null logger without a report" : kFailed;
+        }
+        int rc = 0;
+        for (int i = 0; i < 8; ++i) rc |= olog_print(log, i % 4, "message %d of %s\n", i, "eight");
+        const auto *buffer = static_cast<const olog_buffer *>(b[0].data);
+        static char collected[512];
+        const bool dropped = buffer->buffer == nullptr;
+        std::snprintf(collected, sizeof collected, "%s", dropped ? "" : buffer->buffer);
+        olog_destroy(log);
+        faults::disarm();
+        // A buffer that could not grow dropped its text: that print gave 1.
+        if (rc != 0) return rc == 1 && dropped ? kFailed : "a print failed otherwise";
+        if (dropped) return "the buffer's text was dropped, yet every print gave 0";
+        std::string all, file, stream;
+        for (int i = 0; i < 8; ++i) {
+          char line[32];
+          std::snprintf(line, sizeof line, "message %d of eight\n", i);
+          all += line;
+          if (i % 4 >= 2) file += line;
+          stream += line;
+        }
+        if (collected != all) return "the buffer backend's text is wrong";
+        if (satutil_test::read_file(log_file_path) != file)
+          return "the file backend's file is wrong";
+        if (log_stream->text() != stream) return "the stream backend's stream is wrong";
+        return nullptr;
+      });
 }
 
 TEST_F(AllocFaults, DISABLED_LoggerFormatted) {
@@ -629,10 +624,10 @@ TEST_F(AllocFaults, DISABLED_LoggerFormatted) {
     int rc = 0;
     {
       StderrCapture construction;
-      olog_streamf_config to_file = {log_file_path.c_str(), "w", nullptr, "[%u] %n %s", nullptr,
-                                     0, 0, 0, nullptr, nullptr};
-      olog_streamf_config to_stream = {nullptr, nullptr, log_stream->file, "%t|%m|%%|%s", "%Y",
-                                       0, 0, 0, nullptr, nullptr};
+      olog_streamf_config to_file = {
+          log_file_path.c_str(), "w", nullptr, "[%u] %n %s", nullptr, 0, 0, 0, nullptr, nullptr};
+      olog_streamf_config to_stream = {nullptr, nullptr, log_stream->file, "%t|%m|%%|%s", "%Y", 0,
+                                       0,       0,       nullptr,          nullptr};
       faults::arm();
       olog_backend_streamf(&b[0], &to_file, 0, 7);
       olog_backend_streamf(&b[1], &to_stream, 0, 7);
@@ -659,7 +654,8 @@ TEST_F(AllocFaults, DISABLED_LoggerFormatted) {
               std::to_string(i) + "\n";
       stream += std::string(year) + "|" + mixed[i] + "|%|line " + std::to_string(i) + "\n";
     }
-    if (satutil_test::read_file(log_file_path) != file) return "the file of a formatted backend is wrong";
+    if (satutil_test::read_file(log_file_path) != file)
+      return "the file of a formatted backend is wrong";
     if (log_stream->text() != stream) return "the stream of a formatted backend is wrong";
     return nullptr;
   });
@@ -686,45 +682,46 @@ constexpr char kCloOutOfMemory[] = "-E- clo: out of memory\n";
 
 TEST_F(AllocFaults, CloReadArgs) {
   clo_par_path = scratch->write("options.par", "# options\ncount=3\nnames=a,b,c\n");
-  run_in_child("clo_createList, clo_addOption, clo_readArgs with par, getters, clo_deleteList",
-               []() -> const char * {
-                 static char args[3][256];
-                 std::snprintf(args[0], sizeof args[0], "prog");
-                 std::snprintf(args[1], sizeof args[1], "par=%s", clo_par_path.c_str());
-                 std::snprintf(args[2], sizeof args[2], "ratio=0.5");
-                 char *argv[] = {args[0], args[1], args[2], nullptr};
-                 faults::arm();
-                 clo_list *list = clo_createList();
-                 clo_addOption(list, "count", CLO_DT_INT, "1", "how many");
-                 clo_addOption(list, "names", CLO_DT_STRING, nullptr, "which");
-                 clo_addOption(list, "ratio", CLO_DT_DOUBLE, "1.0", "how much");
-                 clo_readArgs(list, 3, argv);
-                 int n = 0;
-                 char **names = clo_getStrings(list, "names", &n);
-                 const bool ok = clo_getInt(list, "count") == 3 &&
-                                 clo_getDouble(list, "ratio") == 0.5 && n == 3 &&
-                                 std::strcmp(names[2], "c") == 0;
-                 clo_deleteList(list);
-                 faults::disarm();
-                 return ok ? nullptr : "wrong values";
-               },
-               "", kCloOutOfMemory);
+  run_in_child(
+      "clo_createList, clo_addOption, clo_readArgs with par, getters, clo_deleteList",
+      []() -> const char * {
+        static char args[3][256];
+        std::snprintf(args[0], sizeof args[0], "prog");
+        std::snprintf(args[1], sizeof args[1], "par=%s", clo_par_path.c_str());
+        std::snprintf(args[2], sizeof args[2], "ratio=0.5");
+        char *argv[] = {args[0], args[1], args[2], nullptr};
+        faults::arm();
+        clo_list *list = clo_createList();
+        clo_addOption(list, "count", CLO_DT_INT, "1", "how many");
+        clo_addOption(list, "names", CLO_DT_STRING, nullptr, "which");
+        clo_addOption(list, "ratio", CLO_DT_DOUBLE, "1.0", "how much");
+        clo_readArgs(list, 3, argv);
+        int n = 0;
+        char **names = clo_getStrings(list, "names", &n);
+        const bool ok = clo_getInt(list, "count") == 3 && clo_getDouble(list, "ratio") == 0.5 &&
+                        n == 3 && std::strcmp(names[2], "c") == 0;
+        clo_deleteList(list);
+        faults::disarm();
+        return ok ? nullptr : "wrong values";
+      },
+      "", kCloOutOfMemory);
 }
 
 TEST_F(AllocFaults, CloWriters) {
-  run_in_child("clo_writeParameterFile, clo_writeXmlFile",
-               []() -> const char * {
-                 clo_list *list = clo_createList();
-                 clo_addOption(list, "count", CLO_DT_INT, "1", "how many");
-                 const std::string par = path_in("w.par"), xml = path_in("w.xml");
-                 faults::arm();
-                 const int a = clo_writeParameterFile(list, par.c_str());
-                 const int b = clo_writeXmlFile(list, xml.c_str());
-                 faults::disarm();
-                 clo_deleteList(list);
-                 return a == 0 && b == 0 ? nullptr : "a writer failed";
-               },
-               "", kCloOutOfMemory);
+  run_in_child(
+      "clo_writeParameterFile, clo_writeXmlFile",
+      []() -> const char * {
+        clo_list *list = clo_createList();
+        clo_addOption(list, "count", CLO_DT_INT, "1", "how many");
+        const std::string par = path_in("w.par"), xml = path_in("w.xml");
+        faults::arm();
+        const int a = clo_writeParameterFile(list, par.c_str());
+        const int b = clo_writeXmlFile(list, xml.c_str());
+        faults::disarm();
+        clo_deleteList(list);
+        return a == 0 && b == 0 ? nullptr : "a writer failed";
+      },
+      "", kCloOutOfMemory);
 }
 
 // ---- paths: names and the file-format table (end the program) ----------------------
@@ -737,20 +734,20 @@ TEST_F(AllocFaults, DISABLED_FileFormats) {
   static std::string message;
   message = "Error - Could not allocate space for the file format definition file " + root +
             "/common/file_formats.txt\n";
-  run_in_child("getFileFormatName, getFileFormatIndex, getInternalIndex",
-               []() -> const char * {
-                 faults::arm();
-                 const char *name = getFileFormatName("nc");
-                 const int index = getFileFormatIndex("binary");
-                 const int internal = getInternalIndex(" hdf ");
-                 faults::disarm();
-                 faults::keep_blocks();  // the table stays loaded for the process
-                 return name != nullptr && std::strcmp(name, "netCDF4") == 0 && index == 3 &&
-                                internal == 0
-                            ? nullptr
-                            : "a wrong lookup";
-               },
-               message.c_str(), "");
+  run_in_child(
+      "getFileFormatName, getFileFormatIndex, getInternalIndex",
+      []() -> const char * {
+        faults::arm();
+        const char *name = getFileFormatName("nc");
+        const int index = getFileFormatIndex("binary");
+        const int internal = getInternalIndex(" hdf ");
+        faults::disarm();
+        faults::keep_blocks();  // the table stays loaded for the process
+        return name != nullptr && std::strcmp(name, "netCDF4") == 0 && index == 3 && internal == 0
+                   ? nullptr
+                   : "a wrong lookup";
+      },
+      message.c_str(), "");
 }
 
 }  // namespace
