@@ -31,7 +31,7 @@
  * (1), enableExtraOptions (0), enablePositionOptions (0); the help text, the
  * version text and the selected keys; the ParamInfo program metadata; while
  * clo_readFile runs, the chain of parameter files being read (the
- * include-cycle guard); and the look-up indexes of the lists that
+ * include-cycle guard and depth limit); and the look-up indexes of the lists that
  * clo_createList and clo_copyList made, with a log of the last appends to
  * alias arrays.
  *
@@ -382,11 +382,22 @@ SATUTIL_API void clo_readString(clo_list *list, const char *str, const char *sou
 
 /** Applies every entry of a parameter file ("#" and ";" comment lines), with
  * the file's name as source; par entries read their file in place. Lines may
- * be of any length up to 16 MiB. Ends the program with a "-E- clo_readFile: "
- * message when the file cannot be opened, when a line is longer than 16 MiB,
- * or when the file is already being read (an include cycle). Values carry the
- * line they came from (sourceLine). Return mode: the entries before the
- * failing one stay applied. */
+ * be of any length up to 16 MiB. Ends the program with status 1 after a
+ * "-E- clo_readFile: " message on stderr:
+ * - "Can't open parameter file - %s" when the file cannot be opened, with
+ *   ": <strerror>" after the name when the process is out of descriptors;
+ * - "error reading parameter file - %s" when a read fails (a directory, an
+ *   I/O error), whatever was applied before; a read interrupted by a signal
+ *   is made again;
+ * - "line %ld of parameter file - %s is longer than 16777216 characters";
+ * - "parameter file - %s is already being read (par include cycle)";
+ * - "parameter file - %s is nested too deep (more than 64 files in a chain
+ *   of par includes)": par includes nest at most 64 files deep, the file
+ *   given here counting as the first.
+ *
+ * Values carry the line they came from (sourceLine). Return mode: the
+ * entries before the failing one stay applied; errors about a file that a
+ * par entry named carry that entry's source and line. */
 SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
 
 /** Applies argv[1] .. argv[argc-1] once with source "command line" (par's

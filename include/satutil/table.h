@@ -52,6 +52,13 @@
  * used. A read interrupted by a signal (EINTR) is made again, and so is an
  * interrupted write of the writers.
  *
+ * Memory that runs out (for the stream, a long line or the table) is
+ * reported under the same heading as
+ *     "  Not enough memory to read the input file: \"<file>\".\n"
+ * by the counters and readers ("  Not enough memory to write the output
+ * file.\n" by the writers), which then return -1 or null. The C layer
+ * makes no copy of the file name, so nothing else can fail for memory.
+ *
  * @par Threads
  * Table reads and writes, number parsing, interpolation, the test matrices
  * and timestamp: any thread. They keep no state between calls: calls on
@@ -79,12 +86,12 @@ extern "C" {
  * file_name must not be null. */
 
 /** Number of fields of the first data line; -1 after a report when the file
- * cannot be opened, fails to read before its first data line, or holds no
- * data line. */
+ * cannot be opened, fails to read before its first data line, holds no
+ * data line, or memory runs out. */
 SATUTIL_API int table_column_count(const char *file_name);
 
 /** Number of data lines (0 or more); -1 after a report when the file cannot
- * be opened or fails to read to its end. */
+ * be opened, fails to read to its end, or memory runs out. */
 SATUTIL_API int table_row_count(const char *file_name);
 
 /** Receives the line number (from 1) of each data line a table read skips. */
@@ -110,9 +117,9 @@ SATUTIL_API table_skip_handler table_set_skip_handler(table_skip_handler handler
 /** Reads the first n data lines that parse into m values each into a new
  * table of m*n elements (reader layout, index i*n + j). Elements of rows
  * that no line filled are 0. Returns null after a report when the file
- * cannot be opened or fails to read before n rows are stored, and without
- * one when m < 1, n < 0, m*n exceeds
- * INT_MAX or memory runs out. Release the table with the table_free_*
+ * cannot be opened, fails to read before n rows are stored or memory runs
+ * out, and without one when m < 1, n < 0 or m*n exceeds
+ * INT_MAX. Release the table with the table_free_*
  * function of the same type. r4 values are parsed as doubles and rounded to
  * the nearest float. */
 SATUTIL_API double *table_read_r8(const char *file_name, int m, int n);
@@ -169,7 +176,8 @@ SATUTIL_API float *table_read_r4_rows(const char *file_name, int m, int n, int *
  * @param table m * n values (may be null when m * n is 0)
  * @return 0 when everything reached the file; -1 after a report on stderr,
  *         "\n" "R8MAT_WRITE - Fatal error!\n" and "  Could not open the
- *         output file.\n" or "  Could not write the output file.\n"
+ *         output file.\n", "  Could not write the output file.\n" or "  Not
+ *         enough memory to write the output file.\n"
  */
 SATUTIL_API int table_write_r8(const char *file_name, int m, int n, const double *table);
 

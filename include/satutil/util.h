@@ -138,8 +138,12 @@ SATUTIL_API int32_t lenstr_(const char *text, size_t length);
 /** Reads a look-up table of 256 rows of three short integers into the three
  * arrays (as fscanf `"%hd%hd%hd\n"`; a number beyond the 16-bit range keeps
  * its low 16 bits). Rows the file does not supply keep their values. Returns 0 when
- * the file was opened; otherwise prints "[getlut_file] error opening the lut
- * file" on stdout and returns 1. */
+ * the file was opened and read to its end (or to its 256th row); when it
+ * cannot be opened, prints "[getlut_file] error opening the lut file" on
+ * stdout and returns 1; when a read fails (a directory, an I/O error),
+ * prints "[getlut_file] error reading the lut file" on stdout and returns -1,
+ * the rows before the failure stored. A read interrupted by a signal is made
+ * again. */
 SATUTIL_API int getlut_file(const char *path, int16_t *first, int16_t *second, int16_t *third);
 
 /** Set to 1 at load; the library itself never reads or writes it. */

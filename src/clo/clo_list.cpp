@@ -25,9 +25,6 @@ const char *const *selectOptionKeys = nullptr;
 char *helpString = nullptr;
 char *versionString = nullptr;
 
-constexpr const char *dataTypeNames[] = {"boolean", "int",   "int64", "float",      "double",
-                                         "string",  "ifile", "ofile", "helpString", "position"};
-
 // The normalised form of a key without copying it: [*begin, *begin + *length).
 void normalizedBounds(const char *key, const char **begin, size_t *length) noexcept {
   size_t end = std::strlen(key);
@@ -211,10 +208,8 @@ char *clo_trimDashesDup(const char *str) {
 }
 
 const char *clo_dataTypeToString(clo_dataType dataType) {
-  auto index = static_cast<int>(dataType);
-  if (index < 0 || index >= static_cast<int>(sizeof dataTypeNames / sizeof dataTypeNames[0]))
-    return "unknownType";
-  return dataTypeNames[index];
+  const detail::DataType *type = detail::dataTypeOf(dataType);
+  return type != nullptr ? type->name : "unknownType";
 }
 
 clo_option *clo_createOption(const char *key, clo_dataType dataType, const char *defaultVal,

@@ -40,7 +40,8 @@ void printOption(FILE *out, const clo_option *option) noexcept {
 void printOptionValue(FILE *out, const clo_option *option) noexcept {
   if (option->count == 0) {
     if (option->dataType == CLO_DT_HELPSTRING) return;
-    bool known = option->dataType >= CLO_DT_BOOLEAN && option->dataType <= CLO_DT_OFILE;
+    const detail::DataType *type = detail::dataTypeOf(option->dataType);
+    const bool known = type != nullptr && type->holdsValues;
     // Text kept as is: "unknown type" with a blank, unlike the type name
     // "unknownType"; value listings have always spelt it so.
     std::fputs(known ? "<noValue>" : "unknown type", out);

@@ -34,8 +34,10 @@ using satutil::util::detail::entry;
 using satutil::util::detail::Failure;
 using satutil::util::detail::Origin;
 
-// Writes one "-E- ..." line on stderr and ends the program with status 1 (in
-// return mode: stores it and unwinds).
+// Prints format with its arguments on stderr, as given, and ends the program
+// with status 1 (in return mode: stores the text and unwinds). It adds
+// nothing: each caller's format is its whole message, the "-E- " and the
+// line end included.
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // As fail, for a message about the value of an option: the stored error
@@ -139,6 +141,48 @@ class TextBuffer {
   size_t length_ = 0;
   size_t capacity_ = 0;
 };
+
+// ---- data types (clo_list.cpp, clo_print.cpp, clo_value.cpp) ----
+
+// The option data types, one row each in the order of clo_dataType: the name
+// clo_dataTypeToString gives; whether an option of the type holds values
+// that a parameter file, and the browser form, can set (the form's list
+// CLO_TYPES in web/paramform/paramform.js names exactly these, and a test
+// holds the two together); whether its values stay tokens, with no typed
+// conversion.
+struct DataType {
+  clo_dataType type;
+  const char *name;
+  bool holdsValues;
+  bool tokensOnly;
+};
+inline constexpr DataType dataTypes[] = {
+    {CLO_DT_BOOLEAN, "boolean", true, false},
+    {CLO_DT_INT, "int", true, false},
+    {CLO_DT_INT64, "int64", true, false},
+    {CLO_DT_FLOAT, "float", true, false},
+    {CLO_DT_DOUBLE, "double", true, false},
+    {CLO_DT_STRING, "string", true, true},
+    {CLO_DT_IFILE, "ifile", true, true},
+    {CLO_DT_OFILE, "ofile", true, true},
+    {CLO_DT_HELPSTRING, "helpString", false, true},
+    {CLO_DT_POSITION, "position", false, false},
+};
+inline constexpr int dataTypeCount = static_cast<int>(sizeof dataTypes / sizeof dataTypes[0]);
+
+constexpr bool dataTypesInEnumOrder() noexcept {
+  for (int i = 0; i < dataTypeCount; ++i)
+    if (static_cast<int>(dataTypes[i].type) != i) return false;
+  return true;
+}
+static_assert(dataTypesInEnumOrder(), "the rows of dataTypes follow clo_dataType");
+static_assert(dataTypeCount == CLO_DT_POSITION + 1, "every clo_dataType has its row");
+
+// The row of type; null for a value no data type has.
+inline const DataType *dataTypeOf(clo_dataType type) noexcept {
+  const int i = static_cast<int>(type);
+  return i >= 0 && i < dataTypeCount ? &dataTypes[i] : nullptr;
+}
 
 // ---- look-up (clo_list.cpp, clo_index.cpp) ----
 

@@ -6,16 +6,22 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "clo/clo_private.hpp"
+#include "util/file_io.hpp"
+#include "util/line_reader.hpp"
 
 namespace detail = satutil::clo::detail;
 
 using detail::entry;
 using detail::fail;
 using satutil::util::detail::EndingOutput;
+using satutil::util::detail::failAbout;
+using satutil::util::detail::InputFile;
+using satutil::util::detail::LineReader;
 using satutil::util::detail::Origin;
 
 namespace {
@@ -27,59 +33,36 @@ constexpr const char *commandLine = "command line";
 // exhaust memory.
 constexpr size_t maxLineLength = 16u * 1024u * 1024u;
 
+// How deep par includes may nest: files that include files to this depth
+// are read, one more is refused. Real parameter files nest a few deep; the
+// limit keeps a runaway chain of distinct files (which the cycle check does
+// not catch) from exhausting the stack or the descriptors.
+constexpr int maxParDepth = 64;
+
 // The parameter files being read, innermost first: a file met again while it
-// is still open would include itself without end.
+// is still open would include itself without end. Each entry leaves the
+// chain with the scope that reads its file, whether the reading ends
+// normally or by a failure that returns.
 struct OpenFile {
+  bool known;  // device and inode could be read
   dev_t device;
   ino_t inode;
   const OpenFile *outer;
+  int depth;  // 1 for a file no other file includes
 };
 const OpenFile *filesBeingRead = nullptr;
 
-struct FileCloser {
-  void operator()(FILE *file) const noexcept { std::fclose(file); }
-};
-
-// Whole lines of a stream, read in large blocks.
-class LineReader {
+class ChainEntry {
  public:
-  enum Result { kLine, kEnd, kTooLong, kError };
-
-  explicit LineReader(FILE *file)
-      : file_(file), block_(static_cast<char *>(detail::checkedMalloc(kBlockSize))) {}
-  ~LineReader() { std::free(block_); }
-  LineReader(const LineReader &) = delete;
-  LineReader &operator=(const LineReader &) = delete;
-
-  // The next line, its newline included when it has one.
-  Result next(detail::TextBuffer &line) {
-    line.clear();
-    for (;;) {
-      if (pos_ == end_) {
-        end_ = std::fread(block_, 1, kBlockSize, file_);
-        pos_ = 0;
-        if (end_ == 0) {
-          if (std::ferror(file_)) return kError;
-          return line.length() > 0 ? kLine : kEnd;
-        }
-      }
-      const char *start = block_ + pos_;
-      const auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - pos_));
-      size_t piece = newline != nullptr ? static_cast<size_t>(newline - start) : end_ - pos_;
-      if (line.length() + piece > maxLineLength) return kTooLong;
-      if (newline != nullptr) ++piece;
-      line.append(start, piece);
-      pos_ += piece;
-      if (newline != nullptr) return kLine;
-    }
+  explicit ChainEntry(const OpenFile &entry) noexcept : entry_(entry) { filesBeingRead = &entry_; }
+  ~ChainEntry() {
+    if (filesBeingRead == &entry_) filesBeingRead = entry_.outer;
   }
+  ChainEntry(const ChainEntry &) = delete;
+  ChainEntry &operator=(const ChainEntry &) = delete;
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
-  FILE *file_;
-  char *block_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
+  OpenFile entry_;
 };
 
 using Text = std::unique_ptr<char, detail::FreeDeleter>;
@@ -94,28 +77,8 @@ char *expanded(const char *text) {
 void applyLine(clo_list *list, const char *line, const char *source, int lineNumber) {
   while (*line != '\0' && detail::isLocaleSpace(*line)) ++line;
   if (*line == '\0' || *line == '#' || *line == ';') return;
-  // The newline stays: key normalisation and value trimming remove it.
   detail::readEntry(list, line, source, lineNumber);
 }
-
-// Takes a file off the chain of files being read when its reading ends,
-// whether it ends normally or by a failure that returns.
-class BeingRead {
- public:
-  BeingRead() noexcept = default;
-  ~BeingRead() {
-    if (filesBeingRead == &self_) filesBeingRead = self_.outer;
-  }
-  BeingRead(const BeingRead &) = delete;
-  BeingRead &operator=(const BeingRead &) = delete;
-  void enter(dev_t device, ino_t inode) noexcept {
-    self_ = OpenFile{device, inode, filesBeingRead};
-    filesBeingRead = &self_;
-  }
-
- private:
-  OpenFile self_{};
-};
 
 // The file a par entry names, when one was being applied: errors about the
 // file say where its name came from.
@@ -170,38 +133,54 @@ void readFile(clo_list *list, const char *fileName, const clo_option *includedBy
   const Origin origin = includedBy != nullptr
                             ? Origin{includedBy->key, includedBy->source, includedBy->sourceLine}
                             : Origin{nullptr, nullptr, 0};
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(fileName, "r"));
-  // The stream is allocated: lack of memory is not a missing file.
-  if (!file && errno == ENOMEM) detail::outOfMemory();
-  if (!file)
-    satutil::util::detail::failAbout(
-        origin, stderr, 1, "-E- clo_readFile: Can't open parameter file - %s\n", source.text());
+  const int depth = filesBeingRead != nullptr ? filesBeingRead->depth + 1 : 1;
+  if (depth > maxParDepth)
+    failAbout(origin, stderr, 1,
+              "-E- clo_readFile: parameter file - %s is nested too deep (more than %d files in a "
+              "chain of par includes)\n",
+              source.text(), maxParDepth);
+  InputFile file(std::fopen(fileName, "r"));
+  if (!file) {
+    // The stream is allocated: lack of memory is not a missing file.
+    if (errno == ENOMEM) detail::outOfMemory();
+    // Out of descriptors the file may well exist: say what went wrong.
+    if (errno == EMFILE || errno == ENFILE)
+      failAbout(origin, stderr, 1, "-E- clo_readFile: Can't open parameter file - %s: %s\n",
+                source.text(), std::strerror(errno));
+    failAbout(origin, stderr, 1, "-E- clo_readFile: Can't open parameter file - %s\n",
+              source.text());
+  }
 
-  BeingRead self;
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) == 0) {
+  const bool known = fstat(fileno(file.get()), &info) == 0;
+  if (known) {
     for (const OpenFile *open = filesBeingRead; open != nullptr; open = open->outer) {
-      if (open->device == info.st_dev && open->inode == info.st_ino)
-        satutil::util::detail::failAbout(
+      if (open->known && open->device == info.st_dev && open->inode == info.st_ino)
+        failAbout(
             origin, stderr, 1,
             "-E- clo_readFile: parameter file - %s is already being read (par include cycle)\n",
             source.text());
     }
-    self.enter(info.st_dev, info.st_ino);
   }
+  ChainEntry self(OpenFile{known, info.st_dev, info.st_ino, filesBeingRead, depth});
 
-  LineReader reader(file.get());
+  LineReader reader(file.get(), maxLineLength);
   detail::TextBuffer line;
-  long lineNumber = 0;
-  for (;;) {
-    LineReader::Result result = reader.next(line);
-    ++lineNumber;
-    if (result == LineReader::kEnd) break;
-    if (result == LineReader::kTooLong)
-      fail("-E- clo_readFile: line %ld of parameter file - %s is longer than %zu characters\n",
-           lineNumber, source.text(), maxLineLength);
-    if (result == LineReader::kError)
-      fail("-E- clo_readFile: error reading parameter file - %s\n", source.text());
+  for (long lineNumber = 1;; ++lineNumber) {
+    LineReader::Line read;
+    switch (reader.next(&read)) {
+      case LineReader::Status::kLine: break;
+      case LineReader::Status::kEnd: return;
+      case LineReader::Status::kTooLong:
+        fail("-E- clo_readFile: line %ld of parameter file - %s is longer than %zu characters\n",
+             lineNumber, source.text(), maxLineLength);
+      case LineReader::Status::kNoMemory: detail::outOfMemory();
+      case LineReader::Status::kError:
+        fail("-E- clo_readFile: error reading parameter file - %s\n", source.text());
+    }
+    // The line feed stays: key normalisation and value trimming remove it.
+    line.clear();
+    line.append(read.text, read.length + (read.ended ? 1 : 0));
     // Lines beyond what an int counts keep the last number it holds.
     applyLine(list, line.text(), source.text(),
               lineNumber < INT_MAX ? static_cast<int>(lineNumber) : INT_MAX);

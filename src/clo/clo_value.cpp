@@ -93,8 +93,8 @@ void convertTokens(clo_option *option, const char *typeName, Convert convert) {
 }
 
 bool isStringType(clo_dataType type) noexcept {
-  return type == CLO_DT_STRING || type == CLO_DT_IFILE || type == CLO_DT_OFILE ||
-         type == CLO_DT_HELPSTRING;
+  const detail::DataType *row = detail::dataTypeOf(type);
+  return row != nullptr && row->tokensOnly;
 }
 
 // What each typed getter checks and says, in one place.

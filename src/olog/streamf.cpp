@@ -34,9 +34,18 @@ static_assert(std::is_standard_layout_v<backend_data>);
 // be reused by a later backend with another time format.
 std::atomic<uint64_t> next_id{1};
 
+// Lines still in stdio's buffer reach a file the backend opened only at its
+// close: a full disk may show there alone, so a file that did not receive
+// everything is named as the file backend names it.
+void close_own_file(backend_data *s) noexcept {
+  bool failed = std::ferror(s->state.stream) != 0;
+  if (std::fclose(s->state.stream) != 0) failed = true;
+  if (failed) std::fprintf(stderr, "olog: could not write \"%s\"\n", s->state.file_name);
+}
+
 void release(backend_data *s) noexcept {
   if (s == nullptr) return;
-  if (s->state.file_name != nullptr && s->state.stream != nullptr) std::fclose(s->state.stream);
+  if (s->state.file_name != nullptr && s->state.stream != nullptr) close_own_file(s);
   std::free(s->state.file_name);
   std::free(s->state.format);
   std::free(s->state.time_format);

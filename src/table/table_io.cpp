@@ -3,6 +3,7 @@
 #include <satutil/table.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,13 +39,31 @@ using satutil::util::detail::InputFile;
 using satutil::util::detail::LineReader;
 using Status = LineReader::Status;
 
-// A reader that stopped early says why, unless memory ran out: the caller
-// gets -1 or null either way, never a count or table that passes for the
-// whole file.
-void report_read_failure(Status status, const char *heading,
-                         const std::string &file_name) noexcept {
+// A file name as both layers hand it in: a view that ends at a NUL, so that
+// data() opens the file. The C layer makes no std::string of its own (which
+// could fail for memory), and a report prints the whole name as given.
+using FileName = std::string_view;
+
+// Memory that runs out is said as such: the file itself may be sound.
+void report_no_memory(const char *heading, FileName file_name) noexcept {
+  report({"\n", heading, "  Not enough memory to read the input file: \"", file_name, "\".\n"});
+}
+
+// fopen allocates the stream, so a file that exists may fail to open for
+// lack of memory; true after the report when that is what happened.
+bool no_memory_to_open(const char *heading, FileName file_name) noexcept {
+  if (errno != ENOMEM) return false;
+  report_no_memory(heading, file_name);
+  return true;
+}
+
+// A reader that stopped early says why: the caller gets -1 or null, never a
+// count or table that passes for the whole file.
+void report_read_failure(Status status, const char *heading, FileName file_name) noexcept {
   if (status == Status::kError)
     report({"\n", heading, "  Could not read the input file: \"", file_name, "\".\n"});
+  else if (status == Status::kNoMemory)
+    report_no_memory(heading, file_name);
 }
 
 // The next line of a table file, without its line feed; false at the end
@@ -66,9 +85,10 @@ inline bool is_data(std::string_view line) noexcept {
 
 // ---- counting ----
 
-int count_columns(const std::string &file_name) noexcept {
-  InputFile file(std::fopen(file_name.c_str(), "r"));
+int count_columns(FileName file_name) noexcept {
+  InputFile file(std::fopen(file_name.data(), "r"));
   if (!file) {
+    if (no_memory_to_open("FILE_COLUMN_COUNT - Fatal error!\n", file_name)) return -1;
     report({"\n", "FILE_COLUMN_COUNT - Fatal error!\n", "  Could not open the file:\n", "  \"",
             file_name, "\"\n"});
     return -1;
@@ -87,9 +107,10 @@ int count_columns(const std::string &file_name) noexcept {
   return -1;
 }
 
-int count_rows(const std::string &file_name) noexcept {
-  InputFile file(std::fopen(file_name.c_str(), "r"));
+int count_rows(FileName file_name) noexcept {
+  InputFile file(std::fopen(file_name.data(), "r"));
   if (!file) {
+    if (no_memory_to_open("FILE_ROW_COUNT - Fatal error!\n", file_name)) return -1;
     report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"",
             file_name, "\"\n"});
     return -1;
@@ -107,7 +128,7 @@ int count_rows(const std::string &file_name) noexcept {
   return to_int(rows);
 }
 
-void read_header(const std::string &file_name, int &m, int &n, const char *heading) noexcept {
+void read_header(FileName file_name, int &m, int &n, const char *heading) noexcept {
   m = count_columns(file_name);
   if (m <= 0) {
     report({"\n", heading, "  FILE_COLUMN_COUNT failed.\n"});
@@ -150,7 +171,7 @@ constexpr Headings kR4Headings = kR8Headings;
 
 // A skipped line would otherwise leave the caller a row of zeros that looks
 // like data, or a table shorter than the line count with no word why.
-void report_skipped(const char *heading, std::size_t line_number, const std::string &file_name,
+void report_skipped(const char *heading, std::size_t line_number, FileName file_name,
                     int m) noexcept {
   // A caller that takes the lines itself (the C++ reader) gets no warning.
   if (const detail::SkipHandler h = detail::skip_handler(); h.handler != nullptr) {
@@ -169,10 +190,11 @@ void report_skipped(const char *heading, std::size_t line_number, const std::str
 // with it, *stored receives the rows filled and the table is laid out for
 // that many (the rest of the block is unused).
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
-Elem *read_data(const std::string &file_name, int m, int n, const Headings &headings,
+Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
                 std::size_t *stored = nullptr) noexcept {
-  InputFile file(std::fopen(file_name.c_str(), "r"));
+  InputFile file(std::fopen(file_name.data(), "r"));
   if (!file) {
+    if (no_memory_to_open(headings.fatal, file_name)) return nullptr;
     report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
     return nullptr;
   }
@@ -180,7 +202,10 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
   if (m < 1 || !element_count(m, n, &count)) return nullptr;
   std::unique_ptr<Elem[]> table(new (std::nothrow) Elem[count]);
   std::unique_ptr<Value[]> values(new (std::nothrow) Value[static_cast<std::size_t>(m)]);
-  if (!table || !values) return nullptr;
+  if (!table || !values) {
+    report_no_memory(headings.fatal, file_name);
+    return nullptr;
+  }
 
   const auto rows = static_cast<std::size_t>(n);
   const auto columns = static_cast<std::size_t>(m);
@@ -225,12 +250,13 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
 // 0, or -1 after the report. What stdio still buffers is written by fclose,
 // so a full disk may show there and only there.
 template <class T, class Put>
-int write_table(const std::string &file_name, int m, int n, const T *table, const char *heading,
+int write_table(FileName file_name, int m, int n, const T *table, const char *heading,
                 Put put) noexcept {
-  satutil::util::detail::OutputFile file(
-      satutil::util::detail::open_output(file_name.c_str(), "w"));
+  satutil::util::detail::OutputFile file(satutil::util::detail::open_output(file_name.data(), "w"));
   if (!file) {
-    report({"\n", heading, "  Could not open the output file.\n"});
+    report({"\n", heading,
+            errno == ENOMEM ? "  Not enough memory to write the output file.\n"
+                            : "  Could not open the output file.\n"});
     return -1;
   }
   bool failed = false;
@@ -245,24 +271,13 @@ int write_table(const std::string &file_name, int m, int n, const T *table, cons
   return -1;
 }
 
-int write_r8(const std::string &file_name, int m, int n, const double *table) noexcept {
+int write_r8(FileName file_name, int m, int n, const double *table) noexcept {
   return write_table(file_name, m, n, table, "R8MAT_WRITE - Fatal error!\n",
                      [](std::FILE *f, double v) { std::fprintf(f, "  %24.16g", v); });
 }
-int write_i4(const std::string &file_name, int m, int n, const int *table) noexcept {
+int write_i4(FileName file_name, int m, int n, const int *table) noexcept {
   return write_table(file_name, m, n, table, "I4MAT_WRITE - Fatal error!\n",
                      [](std::FILE *f, int v) { std::fprintf(f, "  %10d", v); });
-}
-
-// Exceptions never leave through the C layer: building the std::string is
-// the only thing that can throw.
-template <class R, class F>
-R guarded(R fallback, F f) noexcept {
-  try {
-    return f();
-  } catch (...) {
-    return fallback;
-  }
 }
 
 }  // namespace
@@ -314,21 +329,18 @@ void i4mat_write(std::string file_name, int m, int n, const int *table) {
 }
 
 // ---- table files: C layer ----
+// Straight to the cores, which throw nothing: no std::string is made.
 
-extern "C" int table_column_count(const char *file_name) {
-  return guarded(-1, [&] { return file_column_count(file_name); });
-}
-extern "C" int table_row_count(const char *file_name) {
-  return guarded(-1, [&] { return file_row_count(file_name); });
-}
+extern "C" int table_column_count(const char *file_name) { return count_columns(file_name); }
+extern "C" int table_row_count(const char *file_name) { return count_rows(file_name); }
 extern "C" double *table_read_r8(const char *file_name, int m, int n) {
-  return guarded<double *>(nullptr, [&] { return r8mat_data_read(file_name, m, n); });
+  return read_data<double, double, detail::parse_r8vec>(file_name, m, n, kR8Headings);
 }
 extern "C" int *table_read_i4(const char *file_name, int m, int n) {
-  return guarded<int *>(nullptr, [&] { return i4mat_data_read(file_name, m, n); });
+  return read_data<int, int, detail::parse_i4vec>(file_name, m, n, kI4Headings);
 }
 extern "C" float *table_read_r4(const char *file_name, int m, int n) {
-  return guarded<float *>(nullptr, [&] { return r4mat_data_read(file_name, m, n); });
+  return read_data<float, double, detail::parse_r8vec>(file_name, m, n, kR4Headings);
 }
 
 namespace {
@@ -336,8 +348,7 @@ namespace {
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
 Elem *read_rows(const char *file_name, int m, int n, int *rows, const Headings &headings) noexcept {
   std::size_t stored = 0;
-  Elem *table = guarded<Elem *>(
-      nullptr, [&] { return read_data<Elem, Value, Parse>(file_name, m, n, headings, &stored); });
+  Elem *table = read_data<Elem, Value, Parse>(file_name, m, n, headings, &stored);
   if (rows != nullptr) *rows = table != nullptr ? to_int(stored) : 0;
   return table;
 }
@@ -354,10 +365,10 @@ extern "C" float *table_read_r4_rows(const char *file_name, int m, int n, int *r
   return read_rows<float, double, detail::parse_r8vec>(file_name, m, n, rows, kR4Headings);
 }
 extern "C" int table_write_r8(const char *file_name, int m, int n, const double *table) {
-  return guarded(-1, [&] { return write_r8(file_name, m, n, table); });
+  return write_r8(file_name, m, n, table);
 }
 extern "C" int table_write_i4(const char *file_name, int m, int n, const int *table) {
-  return guarded(-1, [&] { return write_i4(file_name, m, n, table); });
+  return write_i4(file_name, m, n, table);
 }
 extern "C" void table_free_r8(double *table) { delete[] table; }
 extern "C" void table_free_i4(int *table) { delete[] table; }

@@ -281,16 +281,20 @@ void write_table_file() {
                               "10 11 12\n");
 }
 
-// A -1 or null of the table unit comes after a report on stderr.
+// A -1 of a counter comes after its report, which says memory ran out.
 const char *table_verdict(bool clean, bool failed, const std::string &report) {
-  if (failed)
-    return starts_with(report, "\n") && report.find("memory") != std::string::npos
+  if (failed) {
+    const std::string tail =
+        "  Not enough memory to read the input file: \"" + table_path + "\".\n";
+    return report == "\nFILE_COLUMN_COUNT - Fatal error!\n" + tail ||
+                   report == "\nFILE_ROW_COUNT - Fatal error!\n" + tail
                ? kFailed
                : "a failure without a report that says memory ran out";
+  }
   return clean ? nullptr : "a wrong result";
 }
 
-TEST_F(AllocFaults, DISABLED_TableCounts) {
+TEST_F(AllocFaults, TableCounts) {
   write_table_file();
   run("table_column_count, table_row_count", []() -> const char * {
     StderrCapture err;
@@ -302,7 +306,7 @@ TEST_F(AllocFaults, DISABLED_TableCounts) {
   });
 }
 
-TEST_F(AllocFaults, DISABLED_TableReads) {
+TEST_F(AllocFaults, TableReads) {
   write_table_file();
   run("table_read_r8_rows, table_read_i4", []() -> const char * {
     std::string report;
@@ -329,17 +333,15 @@ TEST_F(AllocFaults, DISABLED_TableReads) {
     }
     // The line that does not parse is reported in every run; a failure adds
     // its own report after it.
-    const std::string skipped = "\nR8MAT_DATA_READ - Warning!\n";
     if (!failed) return clean ? nullptr : "a wrong table";
     const size_t at = report.rfind("Fatal error!");
     if (at == std::string::npos || report.find("memory", at) == std::string::npos)
       return "a null table without a report that says memory ran out";
-    (void)skipped;
     return kFailed;
   });
 }
 
-TEST_F(AllocFaults, DISABLED_TableWrites) {
+TEST_F(AllocFaults, TableWrites) {
   run("table_write_r8, table_write_i4", []() -> const char * {
     static const double t[] = {1.5, 2, 3, 4};
     static const int u[] = {1, -2, 3, 4};
@@ -350,7 +352,10 @@ TEST_F(AllocFaults, DISABLED_TableWrites) {
     const int b = table_write_i4(q.c_str(), 2, 2, u);
     faults::disarm();
     const std::string report = err.text();
-    if (a == -1 || b == -1) return starts_with(report, "\n") ? kFailed : "-1 without a report";
+    if (a == -1 || b == -1)
+      return report.find("Not enough memory") != std::string::npos
+                 ? kFailed
+                 : "-1 without a report that says memory ran out";
     if (a != 0 || b != 0) return "neither 0 nor -1";
     if (satutil_test::read_file(p) !=
             "                       1.5                         2\n"
@@ -610,7 +615,7 @@ TEST_F(AllocFaults, LoggerBufferFileStream) {
       });
 }
 
-TEST_F(AllocFaults, DISABLED_LoggerFormatted) {
+TEST_F(AllocFaults, LoggerFormatted) {
   Sink err, stream;
   log_err = &err;
   log_stream = &stream;

@@ -4,11 +4,15 @@
 // (EINTR, interposed and real, on a FIFO). A failed read is reported as a
 // failure in each reader's own form, never as a short result; an
 // interrupted one is tried again and changes nothing.
+#include <satutil/clo.h>
+#include <satutil/paths.h>
 #include <satutil/table.h>
+#include <satutil/util.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -47,12 +51,13 @@ struct Fault {
 
 class ReadFaults : public satutil_test::ScratchTest {
  protected:
-  std::vector<Fault> faults() {
+  // big: a file longer than 256 KiB that the reader reads without complaint.
+  std::vector<Fault> faults(const std::string &big = big_table()) {
     const std::string dir = scratch.file("dir");
     mkdir(dir.c_str(), 0755);
     return {{"a directory", dir, {}, 10},
             {"/proc/self/mem", "/proc/self/mem", {}, 10},
-            {"EIO after 256 KiB", scratch.write("big.txt", big_table()), {EIO, kAfter}, kBigRows}};
+            {"EIO after 256 KiB", scratch.write("big.txt", big), {EIO, kAfter}, kBigRows}};
   }
 
   // Runs fn in a child with the fault armed; what it prints on stdout.
@@ -237,4 +242,133 @@ TEST_F(ReadFaults, InterruptedWritesAreTriedAgain) {
   EXPECT_EQ(r.out, "0");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(satutil_test::read_file(faulty), satutil_test::read_file(plain));
+}
+
+// ---- the other readers: look-up tables, the format table, parameter files ----
+
+namespace {
+
+// One reader that takes its input from a file: `setup` makes path its input
+// and gives what to run; `failed` is what a failed read must give.
+struct OtherReader {
+  const char *name;
+  std::string big;          // more than 256 KiB that the reader takes without complaint
+  std::string good;         // a small input, read the same with and without faults
+  std::string good_result;  // what the run prints for it
+  std::function<std::function<void()>(const std::string &path, const std::string &scratch)> setup;
+  // The exact outcome after a failed read, for the file named by the
+  // reader (path) and the scratch folder.
+  std::function<void(const satutil_test::Captured &, const std::string &path,
+                     const std::string &scratch)>
+      check_failed;
+};
+
+std::vector<OtherReader> other_readers() {
+  std::string lut, comments;
+  for (int i = 0; i < 256; ++i) lut += std::to_string(i) + " " + std::to_string(-i) + " 7\n";
+  for (int i = 0; i < 75000; ++i) comments += "# c\n";
+  return {
+      {"getlut_file", std::string(300000, ' ') + lut, lut, "0 -63488",
+       [](const std::string &path, const std::string &) {
+         return [path] {
+           int16_t a[256] = {}, b[256] = {}, c[256] = {};
+           const int r = getlut_file(path.c_str(), a, b, c);
+           long sum = 0;
+           for (int i = 0; i < 256; ++i) sum += a[i] + 3 * b[i] + c[i];
+           std::printf("%d %ld", r, sum);
+         };
+       },
+       [](const satutil_test::Captured &r, const std::string &, const std::string &) {
+         EXPECT_TRUE(r.returned);
+         EXPECT_EQ(r.out, "[getlut_file] error reading the lut file\n-1 0");
+         EXPECT_EQ(r.err, "");
+       }},
+      {"readFileFormats", comments + "1:a:b\n", "# formats\n1:HDF4:hdf\n\n2:NetCDF:nc\n",
+       "2 HDF4 -1",
+       [](const std::string &path, const std::string &scratch) {
+         const std::string common = scratch + "/root/common";
+         mkdir((scratch + "/root").c_str(), 0755);
+         mkdir(common.c_str(), 0755);
+         unlink((common + "/file_formats.txt").c_str());
+         symlink(path.c_str(), (common + "/file_formats.txt").c_str());
+         return [scratch] {
+           setenv("MRDATAROOT", (scratch + "/root").c_str(), 1);
+           readFileFormats();
+           std::printf("%d %s %d", getFileFormatIndex("nc"), getFileFormatName("hdf"),
+                       getInternalIndex(" b "));
+         };
+       },
+       [](const satutil_test::Captured &r, const std::string &, const std::string &scratch) {
+         EXPECT_CAPTURED_EXIT(r, 1,
+                              "Error - Could not read file format definition file " + scratch +
+                                  "/root/common/file_formats.txt\n",
+                              "");
+       }},
+      {"clo_readFile", comments + "a=1\n", "# options\na = 1\nb=two three\n\nb=four", "1 four",
+       [](const std::string &path, const std::string &) {
+         return [path] {
+           clo_list *list = clo_createList();
+           clo_addOption(list, "a", CLO_DT_INT, "0", "a");
+           clo_addOption(list, "b", CLO_DT_STRING, "none", "b");
+           clo_readFile(list, path.c_str());
+           std::printf("%d %s", clo_getInt(list, "a"), clo_getString(list, "b"));
+           clo_deleteList(list);
+         };
+       },
+       [](const satutil_test::Captured &r, const std::string &path, const std::string &) {
+         EXPECT_CAPTURED_EXIT(r, 1, "",
+                              "-E- clo_readFile: error reading parameter file - " + path + "\n");
+       }},
+  };
+}
+
+}  // namespace
+
+TEST_F(ReadFaults, OtherReadersReportTheFailure) {
+  for (const OtherReader &reader : other_readers()) {
+    for (const Fault &fault : faults(reader.big)) {
+      SCOPED_TRACE(std::string(reader.name) + ", " + fault.name);
+      const auto run = reader.setup(fault.path, scratch.path());
+      reader.check_failed(run_faulty(fault, run), fault.path, scratch.path());
+    }
+  }
+}
+
+TEST_F(ReadFaults, OtherReadersTryInterruptedReadsAgain) {
+  for (const OtherReader &reader : other_readers()) {
+    SCOPED_TRACE(reader.name);
+    const std::string path = scratch.write("input.txt", reader.good);
+    const auto run = reader.setup(path, scratch.path());
+    const auto plain = run_captured(run);
+    EXPECT_TRUE(plain.returned);
+    EXPECT_EQ(plain.out, reader.good_result);
+    const auto faulty = run_captured([&] {
+      FaultyFile armed(path, {0, 0, 2, 5});
+      run();
+      if (armed.interruptions() == 0) std::printf(" (no interruption)");
+    });
+    EXPECT_EQ(faulty.out, plain.out);
+    EXPECT_EQ(faulty.err, plain.err);
+    EXPECT_TRUE(faulty.returned);
+  }
+}
+
+// Readers that read their file once, from a FIFO while they are signalled.
+TEST_F(ReadFaults, OtherReadersOfAFifo) {
+  const std::string fifo = scratch.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const OtherReader &reader : other_readers()) {
+    if (reader.name == std::string("readFileFormats")) continue;  // two passes: no FIFO
+    SCOPED_TRACE(reader.name);
+    const std::string path = scratch.write("input.txt", reader.good);
+    const auto plain = run_captured(reader.setup(path, scratch.path()));
+    const auto run = reader.setup(fifo, scratch.path());
+    const auto signalled = run_captured([&] {
+      FifoFeed feed(fifo, reader.good);
+      run();
+      std::printf(" signals %d", feed.finish());
+    });
+    EXPECT_EQ(signalled.out, plain.out + " signals 2");
+    EXPECT_EQ(signalled.err, "");
+  }
 }
