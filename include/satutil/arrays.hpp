@@ -32,6 +32,7 @@
 
 namespace satutil {
 
+/// @cond internal
 namespace detail {
 
 template <typename T, int D>
@@ -64,6 +65,7 @@ SATUTIL_ARRAY_OPS(float, 5, float *****, 5d_float)
 #undef SATUTIL_ARRAY_OPS
 
 }  // namespace detail
+/// @endcond
 
 /** An owned D-dimensional array of T (sizes outermost first). Movable, not
  * copyable. */
@@ -72,7 +74,7 @@ class Array {
   using Ops = detail::ArrayOps<T, D>;
 
  public:
-  using Pointer = typename Ops::Pointer;
+  using Pointer = typename Ops::Pointer; /**< the C array's type, T** to T***** */
 
   /** Allocates the array (elements not initialised); std::bad_alloc when
    * the C allocator failed (its "-E- ..." line is then on stderr). */
@@ -83,7 +85,9 @@ class Array {
     if (a_ == nullptr) throw std::bad_alloc();
   }
   ~Array() { Ops::release(a_); }
+  /** Takes over other's array. */
   Array(Array &&other) noexcept : a_(std::exchange(other.a_, nullptr)), sizes_(other.sizes_) {}
+  /** Releases this array and takes over other's. */
   Array &operator=(Array &&other) noexcept {
     if (this != &other) {
       Ops::release(a_);

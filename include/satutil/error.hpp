@@ -39,6 +39,7 @@ namespace satutil {
  * program would have ended with (1 for most failures). */
 class Error : public std::runtime_error {
  public:
+  /** A failure with the library's text and the status to end with. */
   explicit Error(const std::string &text, int status = 1)
       : std::runtime_error(text), status_(status) {}
   /** The exit status the C layer would have ended the program with. */
@@ -53,10 +54,14 @@ class Error : public std::runtime_error {
  * it had none) and the parameter-file line (0 when none). */
 class OptionError : public Error {
  public:
+  /** A failure about the option key, whose value came from source, line. */
   OptionError(const std::string &text, int status, std::string key, std::string source, int line)
       : Error(text, status), key_(std::move(key)), source_(std::move(source)), line_(line) {}
+  /** The option's key. */
   const std::string &key() const noexcept { return key_; }
+  /** Where its value came from; empty when it had none. */
   const std::string &source() const noexcept { return source_; }
+  /** The parameter-file line of the value; 0 when none. */
   int line() const noexcept { return line_; }
 
  private:
@@ -71,6 +76,7 @@ class OptionError : public Error {
  * `catch (const satutil::HelpRequested &h) { return h.print(); }`. */
 class HelpRequested : public Error {
  public:
+  /** The output asked for, with status 0. */
   explicit HelpRequested(const std::string &text) : Error(text, 0) {}
   /** Writes what() to standard output; returns status() (0), or 1 when the
    * output could not be written. */
@@ -82,6 +88,7 @@ class HelpRequested : public Error {
   }
 };
 
+/// @cond internal
 namespace detail {
 
 /** Switches the calling thread to return mode for one C call, with no error
@@ -129,6 +136,7 @@ inline void check(const char *what) {
 }
 
 }  // namespace detail
+/// @endcond
 }  // namespace satutil
 
 #endif

@@ -23,8 +23,8 @@ namespace satutil {
 
 /** A point in degrees: latitude, then longitude. */
 struct Point {
-  double lat;
-  double lon;
+  double lat; /**< latitude, degrees, -90 to 90 */
+  double lon; /**< longitude, degrees */
 };
 
 /** The geodesic distance in metres on the WGS 84 ellipsoid, as

@@ -38,14 +38,14 @@ namespace satutil {
 
 /** The logger's severities, as olog numbers them. */
 enum class Severity : int8_t {
-  debug = 0,
-  info = 1,
-  notice = 2,
-  warning = 3,
-  error = 4,
-  critical = 5,
-  alert = 6,
-  emergency = 7
+  debug = 0,    /**< 0 */
+  info = 1,     /**< 1 */
+  notice = 2,   /**< 2 */
+  warning = 3,  /**< 3 */
+  error = 4,    /**< 4 */
+  critical = 5, /**< 5 */
+  alert = 6,    /**< 6 */
+  emergency = 7 /**< 7 */
 };
 
 /** A backend to build a Logger with: what it writes to and the inclusive
@@ -114,7 +114,11 @@ class Backend {
   /** @endcond */
 
  private:
-  enum class Kind { file, stream, formatted };
+  enum class Kind {
+    file /**< a file */,
+    stream /**< a stream */,
+    formatted /**< formatted lines */
+  };
   Backend(Kind kind, Severity min, Severity max) : kind_(kind), min_(min), max_(max) {}
 
   Kind kind_;
@@ -133,6 +137,7 @@ class Logger {
   /** Creates the logger; an Error holding the backends' setup reports (for
    * instance "Couldn't open file handle\n") when one of them failed. */
   Logger(std::initializer_list<Backend> backends) : Logger(std::vector<Backend>(backends)) {}
+  /** As the list form, from a vector. */
   explicit Logger(const std::vector<Backend> &backends) {
     std::vector<olog_backend> records(backends.size() + 1, olog_backends_end);
     for (size_t i = 0; i < backends.size(); ++i) backends[i].make(&records[i]);
@@ -151,7 +156,9 @@ class Logger {
   ~Logger() {
     if (log_ != nullptr) olog_destroy(log_);
   }
+  /** Takes over other's logger. */
   Logger(Logger &&other) noexcept : log_(std::exchange(other.log_, nullptr)) {}
+  /** Destroys this logger and takes over other's. */
   Logger &operator=(Logger &&other) noexcept {
     if (this != &other) {
       if (log_ != nullptr) olog_destroy(log_);
@@ -190,24 +197,70 @@ class Logger {
     return rc;
   }
 
-#define SATUTIL_LOGGER_LEVEL(name, severity)                                         \
-  /** log at this severity. */                                                       \
-  int name(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) { \
-    va_list args;                                                                    \
-    va_start(args, format);                                                          \
-    const int rc = vlog(severity, format, args);                                     \
-    va_end(args);                                                                    \
-    return rc;                                                                       \
+  /** log at severity debug. */
+  int debug(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::debug, format, args);
+    va_end(args);
+    return rc;
   }
-  SATUTIL_LOGGER_LEVEL(debug, Severity::debug)
-  SATUTIL_LOGGER_LEVEL(info, Severity::info)
-  SATUTIL_LOGGER_LEVEL(notice, Severity::notice)
-  SATUTIL_LOGGER_LEVEL(warning, Severity::warning)
-  SATUTIL_LOGGER_LEVEL(error, Severity::error)
-  SATUTIL_LOGGER_LEVEL(critical, Severity::critical)
-  SATUTIL_LOGGER_LEVEL(alert, Severity::alert)
-  SATUTIL_LOGGER_LEVEL(emergency, Severity::emergency)
-#undef SATUTIL_LOGGER_LEVEL
+  /** log at severity info. */
+  int info(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::info, format, args);
+    va_end(args);
+    return rc;
+  }
+  /** log at severity notice. */
+  int notice(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::notice, format, args);
+    va_end(args);
+    return rc;
+  }
+  /** log at severity warning. */
+  int warning(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::warning, format, args);
+    va_end(args);
+    return rc;
+  }
+  /** log at severity error. */
+  int error(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::error, format, args);
+    va_end(args);
+    return rc;
+  }
+  /** log at severity critical. */
+  int critical(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::critical, format, args);
+    va_end(args);
+    return rc;
+  }
+  /** log at severity alert. */
+  int alert(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::alert, format, args);
+    va_end(args);
+    return rc;
+  }
+  /** log at severity emergency. */
+  int emergency(const char *format, ...) noexcept __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int rc = vlog(Severity::emergency, format, args);
+    va_end(args);
+    return rc;
+  }
 
   /** The number of backends. */
   size_t backend_count() const noexcept { return log_ != nullptr ? olog_backend_count(log_) : 0; }

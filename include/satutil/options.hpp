@@ -61,6 +61,7 @@
 
 namespace satutil {
 
+/// @cond internal
 namespace detail {
 
 template <typename T>
@@ -217,6 +218,7 @@ class OptionBase {
 };
 
 }  // namespace detail
+/// @endcond
 
 /** One declared option of type T; made by Options::add and its kin, owned by
  * the Options object. The setters return the option, so that they chain. */
@@ -327,8 +329,10 @@ class Options {
   ~Options() {
     if (list_ != nullptr) clo_deleteList(list_);
   }
+  /** Takes over other's list and declarations. */
   Options(Options &&other) noexcept
       : list_(std::exchange(other.list_, nullptr)), options_(std::move(other.options_)) {}
+  /** Releases this list and takes over other's. */
   Options &operator=(Options &&other) noexcept {
     if (this != &other) {
       if (list_ != nullptr) clo_deleteList(list_);
@@ -358,6 +362,7 @@ class Options {
   Option<std::string> &add_input_file(const std::string &key, const std::string &help) {
     return declare<std::string>(key, nullptr, help, CLO_DT_IFILE);
   }
+  /** Declares an input-file option with a default. */
   Option<std::string> &add_input_file(const std::string &key, const std::string &defaultValue,
                                       const std::string &help) {
     return declare<std::string>(key, &defaultValue, help, CLO_DT_IFILE);
@@ -366,6 +371,7 @@ class Options {
   Option<std::string> &add_output_file(const std::string &key, const std::string &help) {
     return declare<std::string>(key, nullptr, help, CLO_DT_OFILE);
   }
+  /** Declares an output-file option with a default. */
   Option<std::string> &add_output_file(const std::string &key, const std::string &defaultValue,
                                        const std::string &help) {
     return declare<std::string>(key, &defaultValue, help, CLO_DT_OFILE);

@@ -39,17 +39,19 @@ namespace satutil {
 /** A table of doubles, row-major: the value of row r, column c is
  * values[r * columns + c]. */
 struct Table {
-  int rows = 0;
-  int columns = 0;
-  std::vector<double> values;
+  int rows = 0;               /**< the number of rows */
+  int columns = 0;            /**< the number of columns */
+  std::vector<double> values; /**< rows * columns values, row by row */
   /** Line numbers (from 1, every line of the file counted) of the data
    * lines a lenient read left out, in file order. */
   std::vector<int> skipped;
 
+  /** The value of row, column (from 0). */
   double operator()(int row, int column) const {
     return values[static_cast<size_t>(row) * static_cast<size_t>(columns) +
                   static_cast<size_t>(column)];
   }
+  /** The value of row, column (from 0), to change. */
   double &operator()(int row, int column) {
     return values[static_cast<size_t>(row) * static_cast<size_t>(columns) +
                   static_cast<size_t>(column)];
@@ -59,7 +61,9 @@ struct Table {
 /** A data line that a strict read could not take: line() is its number. */
 class TableError : public Error {
  public:
+  /** A bad data line: the message and its line number. */
   TableError(const std::string &text, int line) : Error(text, 1), line_(line) {}
+  /** The number (from 1) of the line. */
   int line() const noexcept { return line_; }
 
  private:
@@ -68,8 +72,12 @@ class TableError : public Error {
 
 /** What a read does with a data line that does not hold the values of the
  * table's columns. */
-enum class SkippedLines { strict, lenient };
+enum class SkippedLines {
+  strict, /**< the first such line is a TableError */
+  lenient /**< such lines are left out and listed in Table::skipped */
+};
 
+/// @cond internal
 namespace detail {
 
 // Collects the skipped lines of the reads this thread makes while it lives.
@@ -97,6 +105,7 @@ class SkipCollector {
 };
 
 }  // namespace detail
+/// @endcond
 
 /** Reads the whole table at path (columns from its first data line). */
 inline Table read_table(const std::string &path, SkippedLines mode = SkippedLines::strict) {
