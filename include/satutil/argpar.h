@@ -309,6 +309,10 @@ SATUTIL_API int argpar_help(const argpar *root, FILE *stream, unsigned flags, co
 
 /** Writes the help of state->root as one JSON document (indented by 4, no
  * line end after it) to argpar_ostream (set to standard error when null).
+ * The records' help filters decide only whether a text appears: a text the
+ * filter keeps is written as the record holds it, not as the filter
+ * rewrote it (the text help prints the rewritten text); the "help_extra"
+ * member is the filter's own answer.
  * Returns 0, or -1 when the document cannot be built, written or cleared. */
 SATUTIL_API int argpar_usage_json(const argpar_state *state);
 
