@@ -114,9 +114,7 @@ inline Table read_table(const std::string &path, SkippedLines mode = SkippedLine
   int n = 0;
   double *c = nullptr;
   detail::SkipCollector skips;
-  m = table_column_count(path.c_str());
-  const int count = m > 0 ? table_row_count(path.c_str()) : -1;
-  if (count >= 0) c = table_read_r8_rows(path.c_str(), m, count, &n);
+  c = table_read_r8_all(path.c_str(), &m, &n);
   if (c == nullptr) throw Error("satutil::read_table: could not read the table \"" + path + "\"\n");
   struct Release {
     double *c;
