@@ -3,6 +3,7 @@
 #include <satutil/table.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -144,6 +145,21 @@ double divisor(std::size_t digits) noexcept {
   return q;
 }
 
+// pow(10, e) for whole exponents: the ones written doubles carry are taken
+// from a table that pow itself filled once, so every result keeps its bits
+// at a fraction of the cost.
+double power_of_ten(std::int64_t e) noexcept {
+  constexpr std::int64_t kCached = 350;
+  static const auto cached = [] {
+    std::array<double, 2 * kCached + 1> t{};
+    for (std::int64_t k = -kCached; k <= kCached; ++k)
+      t[static_cast<std::size_t>(k + kCached)] = std::pow(10.0, static_cast<double>(k));
+    return t;
+  }();
+  if (e >= -kCached && e <= kCached) return cached[static_cast<std::size_t>(e + kCached)];
+  return std::pow(10.0, static_cast<double>(e));
+}
+
 // Exponent digits past this bound are dropped, which keeps the exponent's
 // integers from overflowing: the exponent is then far outside the range of
 // a double, or its decimal fraction already has fifteen digits.
@@ -204,7 +220,6 @@ constexpr Kind kind_of_byte(unsigned char c) noexcept {
   if (c >= '0' && c <= '9') return Kind::digit;
   return Kind::other;
 }
-
 struct KindTable {
   Kind of[256];
 };
@@ -260,15 +275,13 @@ constexpr State kNext[kStates][kKinds] = {
 };
 // clang-format on
 
-inline State next_state(State from, Kind kind) noexcept {
-  return kNext[static_cast<std::size_t>(from)][static_cast<std::size_t>(kind)];
-}
-
 // The states in which the number is not complete: no digit, or an
 // exponent letter without exponent digits.
 inline bool incomplete(State state) noexcept {
-  return state == State::start || state == State::sign || state == State::exp ||
-         state == State::exp_sign;
+  constexpr unsigned kIncomplete =
+      1u << static_cast<unsigned>(State::start) | 1u << static_cast<unsigned>(State::sign) |
+      1u << static_cast<unsigned>(State::exp) | 1u << static_cast<unsigned>(State::exp_sign);
+  return (kIncomplete >> static_cast<unsigned>(state)) & 1u;
 }
 
 // What has been read of one number, and its value by the fixed arithmetic.
@@ -291,36 +304,32 @@ struct Number {
   double value() const noexcept {
     double power = 1.0;
     if (exponent != 0) {
-      const double e = static_cast<double>(exponent_sign * exponent);
-      power = exponent_divisor == 1 ? std::pow(10.0, e)
-                                    : std::pow(10.0, e / static_cast<double>(exponent_divisor));
+      const std::int64_t e = exponent_sign * exponent;
+      power = exponent_divisor == 1
+                  ? power_of_ten(e)
+                  : std::pow(10.0, static_cast<double>(e) / static_cast<double>(exponent_divisor));
     }
     return ((sign * power) * mantissa.value()) / divisor(decimals);
   }
 };
 
-// A state takes the run of characters that keeps it in itself at once (the
-// digits of a digit state, the spaces of a state that blanks leave alone)
-// and returns where the run ends. Every character after the run goes
-// through kNext.
-std::size_t take_run(State state, const char *s, std::size_t i, std::size_t end,
-                     Number &number) noexcept {
+// A digit leads to a digit state, which takes the whole run of digits at
+// once, to the mantissa or to the exponent. Returns where the run ends.
+std::size_t take_digits(State state, const char *s, std::size_t i, std::size_t end,
+                        Number &number) noexcept {
   switch (state) {
-    case State::start:
-    case State::sign:
-    case State::after: return skip_spaces(s, i, end);
-    case State::integer: push_digits(s, i, end, number.mantissa); return i;
-    case State::fraction: number.decimals += push_digits(s, i, end, number.mantissa); return i;
+    case State::integer: push_digits(s, i, end, number.mantissa); break;
+    case State::fraction: number.decimals += push_digits(s, i, end, number.mantissa); break;
     case State::exp_integer:
       for (; i < end && is_digit(s[i]); ++i)
         number.exponent_digit(static_cast<unsigned>(s[i] - '0'));
-      return i;
-    case State::exp_fraction:
+      break;
+    default:  // State::exp_fraction
       for (; i < end && is_digit(s[i]); ++i)
         number.exponent_decimal(static_cast<unsigned>(s[i] - '0'));
-      return i;
-    default: return i;
+      break;
   }
+  return i;
 }
 
 }  // namespace
@@ -336,33 +345,40 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
   }
   Number number;
   State state = State::start;
-  std::size_t i = 0;
+  std::size_t i = skip_spaces(s, 0, nchar);
   for (;;) {
-    i = take_run(state, s, i, nchar, number);
     if (i == nchar) {
       *lchar = nchar;
       break;
     }
-    const Kind kind = kind_of(s[i]);
-    const State next = next_state(state, kind);
-    if (next == State::end) {
-      *lchar = i;
-      break;
-    }
-    if (next == State::separator) {
+    const char c = s[i];
+    const Kind kind = kind_of(c);
+    const State next = kNext[static_cast<std::size_t>(state)][static_cast<std::size_t>(kind)];
+    if (next >= State::end) {
+      if (next == State::end) {
+        *lchar = i;
+        break;
+      }
       // A separator ends the number successfully whatever was read.
       *lchar = i + 1;
       return number.value();
     }
-    if (s[i] == '-') {
-      if (next == State::sign)
-        number.sign = -1.0;
-      else
-        number.exponent_sign = -1;
-    }
-    // A digit is left to the run of the state it leads to.
-    if (kind != Kind::digit) ++i;
     state = next;
+    if (kind == Kind::digit) {
+      i = take_digits(state, s, i, nchar, number);
+    } else if (kind == Kind::blank) {
+      // A blank leads only to states that keep blanks: the spaces after it
+      // go at once (right-aligned columns have many).
+      i = skip_spaces(s, i + 1, nchar);
+    } else {
+      if (c == '-') {
+        if (state == State::sign)
+          number.sign = -1.0;
+        else
+          number.exponent_sign = -1;
+      }
+      ++i;
+    }
   }
   if (incomplete(state)) {
     *error = true;
