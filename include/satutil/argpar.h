@@ -16,9 +16,10 @@
  * JSON document runs at a time, and the list helpers, which report on
  * argpar_ostream, are called from that same thread; argpar_version: any
  * thread. Process-wide state: argpar_ostream, argpar_program_name,
- * argpar_program_version, argpar_program_version_hook, and the two tables
- * of the parameter-listing parser, which live from the start to the end of
- * a parse that lists parameters. */
+ * argpar_program_version, argpar_program_version_hook, the two tables of
+ * the parameter-listing parser, which live from the start to the end of a
+ * parse that lists parameters, and the text "1" that a switch given without
+ * a value hands its parser (reset before each use). */
 #ifndef SATUTIL_ARGPAR_H
 #define SATUTIL_ARGPAR_H
 
@@ -226,7 +227,9 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * argument, and leftover items then do not fail. Returns 0, a callback's
  * code, ARGPAR_ERR_UNKNOWN (unknown option), ARGPAR_ERR_USAGE (help printed
  * for an empty command line), -1, ARGPAR_ERR_PARFILE, ARGPAR_ERR_PARFILE_LIMIT
- * or ARGPAR_ERR_NOMEM. The built-in help, version
+ * or ARGPAR_ERR_NOMEM (also when memory ran out while the help of a usage
+ * error or of the help option was printed: that help is incomplete, and the
+ * help option then does not end the process). The built-in help, version
  * and listing parsers end the process with status 0 unless ARGPAR_NO_EXIT.
  * When that output cannot be written to its stream (argpar_ostream, or
  * stdout for a version hook handed a null stream) they end it with status 1

@@ -20,12 +20,17 @@
  * several threads use it first at the same moment; see olog_load_default
  * for making it again. The constant tables: any thread.
  *
- * The global state of this header is exactly: olog_global_log (the default
- * logger, made on first use, read and published atomically),
- * olog_global_config (never read or written by the library), and the
- * constant tables olog_backends_end, severity_m, severity_u and severity_l.
- * A formatted backend's thread keeps the time text of the current second
- * in a buffer of that thread's own (see olog_backend_streamf).
+ * The process-wide state of this header is exactly: olog_global_log (the
+ * default logger, made on first use, read and published atomically) and the
+ * lock that makes it once; olog_global_config (never read or written by the
+ * library); the constant tables olog_backends_end, severity_m, severity_u
+ * and severity_l; the paths of the files that file backends have open
+ * (named when a file could not be written whole; under a lock of its own);
+ * 64 locks that file and stream backends pick by their stream's address to
+ * keep messages whole; and the counter that numbers formatted backends.
+ * Each thread that writes through a formatted backend keeps the time text
+ * of the current second and the line it is writing in its own storage (see
+ * olog_backend_streamf).
  *
  * Null logger: every function below that takes a logger, except olog_create,
  * works on the default logger (olog_load_default) when given null. */

@@ -42,6 +42,23 @@
  * (only r8mat_uniform_01 with a zero seed, and spline and splint on the
  * failures named below, do).
  *
+ * A file that opens but cannot be read to its end (a directory, an I/O
+ * error) is a failure, never a shorter file: the reader that meets the
+ * error reports
+ *     "\n" "<HEADING> - Fatal error!\n"
+ *     "  Could not read the input file: \"<file>\".\n"
+ * under its own heading (FILE_COLUMN_COUNT, FILE_ROW_COUNT, R8MAT_DATA_READ
+ * or I4MAT_DATA_READ) and returns -1 or null; no line that the error cut is
+ * used. A read interrupted by a signal (EINTR) is made again, and so is an
+ * interrupted write of the writers.
+ *
+ * Memory that runs out (for the stream, a long line or the table) is
+ * reported under the same heading as
+ *     "  Not enough memory to read the input file: \"<file>\".\n"
+ * by the counters and readers ("  Not enough memory to write the output
+ * file.\n" by the writers), which then return -1 or null. The C layer
+ * makes no copy of the file name, so nothing else can fail for memory.
+ *
  * @par Threads
  * Table reads and writes, number parsing, interpolation, the test matrices
  * and timestamp: any thread. They keep no state between calls: calls on
@@ -69,19 +86,21 @@ extern "C" {
  * file_name must not be null. */
 
 /** Number of fields of the first data line; -1 after a report when the file
- * cannot be opened or holds no data line. */
+ * cannot be opened, fails to read before its first data line, holds no
+ * data line, or memory runs out. */
 SATUTIL_API int table_column_count(const char *file_name);
 
 /** Number of data lines (0 or more); -1 after a report when the file cannot
- * be opened. */
+ * be opened, fails to read to its end, or memory runs out. */
 SATUTIL_API int table_row_count(const char *file_name);
 
 /** @{ */
 /** Reads the first n data lines that parse into m values each into a new
  * table of m*n elements (reader layout, index i*n + j). Elements of rows
  * that no line filled are 0. Returns null after a report when the file
- * cannot be opened, and without one when m < 1, n < 0, m*n exceeds
- * INT_MAX or memory runs out. Release the table with the table_free_*
+ * cannot be opened, fails to read before n rows are stored or memory runs
+ * out, and without one when m < 1, n < 0 or m*n exceeds
+ * INT_MAX. Release the table with the table_free_*
  * function of the same type. r4 values are parsed as doubles and rounded to
  * the nearest float. */
 SATUTIL_API double *table_read_r8(const char *file_name, int m, int n);
@@ -138,7 +157,8 @@ SATUTIL_API float *table_read_r4_rows(const char *file_name, int m, int n, int *
  * @param table m * n values (may be null when m * n is 0)
  * @return 0 when everything reached the file; -1 after a report on stderr,
  *         "\n" "R8MAT_WRITE - Fatal error!\n" and "  Could not open the
- *         output file.\n" or "  Could not write the output file.\n"
+ *         output file.\n", "  Could not write the output file.\n" or "  Not
+ *         enough memory to write the output file.\n"
  */
 SATUTIL_API int table_write_r8(const char *file_name, int m, int n, const double *table);
 
@@ -235,7 +255,9 @@ SATUTIL_API float *r4mat_data_read(std::string file_name, int m, int n);
 /** @{ */
 /** The header read, then the data read with the m and n found; n is then set
  * to the rows stored and the table is laid out for that n (index i*n + j),
- * so a line that was skipped leaves no row behind. */
+ * so a line that was skipped leaves no row behind. A file that fails to
+ * read gives null after the counter's report and the header read's
+ * ("FILE_COLUMN_COUNT failed." with n = -1, or "FILE_ROW_COUNT failed."). */
 SATUTIL_API double *r8mat_read(std::string file_name, int &m, int &n);
 SATUTIL_API int *i4mat_read(std::string file_name, int &m, int &n);
 /** @} */

@@ -7,7 +7,25 @@
  * @par Threads
  * Every function: any thread. None of them keeps state; each works on data
  * its caller owns, which no other thread may change during the call.
- * want_verbose is the program's own variable. */
+ * want_verbose is the program's own variable. The error mode and the last
+ * error are kept per thread.
+ *
+ * @par Error mode
+ * By default (#SATUTIL_ERRORS_EXIT) a failure that the library cannot hand
+ * back to its caller ends the program: the "-E- ..." messages, help, version
+ * and option dumps, exhausted memory. In #SATUTIL_ERRORS_RETURN mode every
+ * such place prints nothing: it stores the text it would have printed and
+ * the status the program would have ended with, and the function returns the
+ * failure value its header names under "Return mode" (its usual failure
+ * result where it has one, otherwise a neutral value: 0, NaN or null). What
+ * the call worked on stays usable and nothing leaks. A successful call leaves
+ * the stored error as it is (as errno): clear it before a call whose result
+ * cannot tell failure apart, and read it afterwards.
+ *
+ * A library call made from the program's own callbacks (an option callback,
+ * a parser of the argument parser, a version hook) fails on its own; an
+ * error the callback leaves stored (does not clear) also ends the call that
+ * ran the callback, as it would have ended the program there. */
 #ifndef SATUTIL_UTIL_H
 #define SATUTIL_UTIL_H
 
@@ -20,6 +38,41 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/** @{ */
+/** Error modes of satutil_set_error_mode. */
+#define SATUTIL_ERRORS_EXIT 0
+#define SATUTIL_ERRORS_RETURN 1
+/** @} */
+
+/** Sets the calling thread's error mode (#SATUTIL_ERRORS_EXIT or
+ * #SATUTIL_ERRORS_RETURN) and returns the previous one; any other mode
+ * changes nothing and gives -1. The mode is per thread: other threads keep
+ * theirs, and every thread starts in #SATUTIL_ERRORS_EXIT. */
+SATUTIL_API int satutil_set_error_mode(int mode);
+
+/** The text of the calling thread's stored error: what exit mode would have
+ * printed (the usage text for help, the version line for version); null when
+ * no error is stored, or when the failing call could not keep its text
+ * (memory exhausted). The text stays valid until the thread's next failure
+ * or satutil_clear_error. Errors about an option value also name where the
+ * value came from: " (source=<file>, line <n>)" or " (source=command line)"
+ * before the final newline; the printed exit-mode message has no such note. */
+SATUTIL_API const char *satutil_last_error(void);
+
+/** The status the program would have ended with for the stored error (0 for
+ * help, version and dumps); 0 when none is stored. */
+SATUTIL_API int satutil_last_status(void);
+
+/** For a stored error about an option value: 1, with the option's key, the
+ * value's source ("command line", "default", a parameter file's name) and
+ * its parameter-file line (0 when it came from no file line) stored through
+ * the pointers that are not null; otherwise 0 with nulls and 0. The texts
+ * live as long as the stored error. */
+SATUTIL_API int satutil_last_error_origin(const char **key, const char **source, int *line);
+
+/** Forgets the calling thread's stored error. */
+SATUTIL_API void satutil_clear_error(void);
 
 /** Removes leading and trailing white space (isspace) from str in place.
  * A null str is ignored. */
@@ -43,7 +96,8 @@ SATUTIL_API int isValidInt(const char *str);
 
 /** Returns a zero-filled block of size bytes, released with free(). On
  * failure prints `"-E- allocateMemory line 11 : error allocating memory for
- * <name>."` on stdout and ends the program with status 1. */
+ * <name>."` on stdout and ends the program with status 1. Return mode: null,
+ * with that text and status 1 stored. */
 SATUTIL_API void *allocateMemory(size_t size, const char *name);
 
 /** The host's byte-order code: 1 on a little-endian host, 0 on a big-endian

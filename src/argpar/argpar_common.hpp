@@ -26,6 +26,21 @@ inline bool row_is_end(const argpar_option &row) noexcept {
   return row.name == nullptr && row.doc == nullptr;
 }
 
+// The row an alias stands for: the nearest earlier row of its array (rows)
+// that is neither an alias nor a doc row; null when there is none. A parse
+// delivers an alias's value to that row. The text help names the same row
+// unless it has just listed another plain option (it names the option it
+// listed last), and the JSON help files an alias under the last member it
+// wrote: both go by what they listed, which hidden and filtered rows change.
+inline const argpar_option *alias_target(const argpar_option *rows,
+                                         const argpar_option *alias) noexcept {
+  for (const argpar_option *r = alias; r != rows;) {
+    --r;
+    if (r->name != nullptr && (r->flags & (ARGPAR_OPT_ALIAS | ARGPAR_OPT_DOC)) == 0) return r;
+  }
+  return nullptr;
+}
+
 inline bool has_children(const argpar *rec) noexcept {
   return rec->children != nullptr && rec->children[0].argpar != nullptr;
 }

@@ -55,10 +55,10 @@ int help_parser(int key, char *arg, argpar_state *state) {
     std::fputs("help=params is not enabled for this program.\n", out_stream());
     return ARGPAR_ERR_UNKNOWN;
   }
-  if (arg != nullptr && std::strcmp(arg, "json") == 0)
-    argpar_usage_json(state);
-  else
-    argpar_usage(state);
+  const int rc = arg != nullptr && std::strcmp(arg, "json") == 0 ? argpar_usage_json(state)
+                                                                 : argpar_usage(state);
+  // An incomplete help is no help: the parse fails instead of ending with 0.
+  if (rc != 0) return ARGPAR_ERR_NOMEM;
   return printed(state, out_stream());
 }
 
@@ -254,7 +254,7 @@ int chain_close(parse &p, int err, int *end_index) noexcept {
   if (success) {
     err = walk_notice(p, ARGPAR_KEY_SUCCESS, true, [](const group &) { return true; });
   } else {
-    if (err == ARGPAR_ERR_USAGE) argpar_usage(&st);
+    if (err == ARGPAR_ERR_USAGE && argpar_usage(&st) != 0) err = ARGPAR_ERR_NOMEM;
     notify_all(p, ARGPAR_KEY_ERROR, false);
   }
   if (p.listing != nullptr && err != 0) p.listing->hook = listing_failed_mark();
@@ -264,3 +264,5 @@ int chain_close(parse &p, int err, int *end_index) noexcept {
 }
 
 }  // namespace satutil::argpar::detail
+
+extern "C" const char *argpar_version(void) { return "argpar 2.1.1, API 2.1.0"; }

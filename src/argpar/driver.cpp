@@ -79,16 +79,6 @@ int deliver_arg(parse &p, char *arg) noexcept {
   return ARGPAR_ERR_UNKNOWN;
 }
 
-// The row an alias stands for: the nearest earlier row of its array that is
-// neither an alias nor a doc row.
-const argpar_option *alias_target(const argpar_option *rows, const argpar_option *alias) noexcept {
-  for (const argpar_option *r = alias; r != rows;) {
-    --r;
-    if (r->name != nullptr && (r->flags & (ARGPAR_OPT_ALIAS | ARGPAR_OPT_DOC)) == 0) return r;
-  }
-  return nullptr;
-}
-
 int deliver_option(parse &p, const char *name, char *value) noexcept {
   const int flags = p.state.flags;
   const bool pass_all = (flags & ARGPAR_PASS_ALL) != 0;
@@ -161,7 +151,8 @@ char **take_slot(argpar *root) noexcept {
 // 0, ARGPAR_ERR_PARFILE (cannot be opened or read whole) or ARGPAR_ERR_NOMEM.
 int load_file(argpar *root, const char *path, char **text, size_t *size) noexcept {
   FILE *f = std::fopen(path, "rb");
-  if (f == nullptr) return ARGPAR_ERR_PARFILE;
+  // The stream itself is allocated: a file that exists may fail to open for lack of memory.
+  if (f == nullptr) return errno == ENOMEM ? ARGPAR_ERR_NOMEM : ARGPAR_ERR_PARFILE;
   struct stat info;
   long length = -1;
   if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && std::fseek(f, 0, SEEK_END) == 0)
@@ -373,8 +364,7 @@ extern "C" int argpar_parse_args(argpar *root, int argc, char **argv, unsigned f
       const char *slash = std::strrchr(argv[0], '/');
       name = slash != nullptr ? slash + 1 : argv[0];
     }
-    argpar_help(root, out_stream(), flags, name);
-    return ARGPAR_ERR_USAGE;
+    return argpar_help(root, out_stream(), flags, name) == 0 ? ARGPAR_ERR_USAGE : ARGPAR_ERR_NOMEM;
   }
   // Nothing to parse at all: the closing step sees a complete command line.
   if (argv == nullptr || argc < 1) argc = 0;

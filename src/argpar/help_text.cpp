@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "help_text.hpp"
 #include "help_walk.hpp"
@@ -124,7 +125,7 @@ struct group_counts {
   bool empty() const noexcept { return headers == 0 && options == 0 && paragraphs == 0; }
 };
 
-int option_listing(FILE *f, const argpar *rec, bool root_rows);
+int option_listing(FILE *f, const argpar *rec, bool root_rows) noexcept;
 
 struct header_pass {
   FILE *f;
@@ -140,15 +141,6 @@ struct header_pass {
     return 0;
   }
 };
-
-// The nearest earlier row an alias stands for: not an alias, not a doc row.
-const char *aliased_name(const argpar *rec, const argpar_option &alias) noexcept {
-  for (const argpar_option *r = &alias; r != rec->options;) {
-    --r;
-    if (r->name != nullptr && (r->flags & (ARGPAR_OPT_ALIAS | ARGPAR_OPT_DOC)) == 0) return r->name;
-  }
-  return nullptr;
-}
 
 struct option_pass {
   FILE *f;
@@ -178,7 +170,12 @@ struct option_pass {
     const char *text = row.doc;
     char *built = nullptr;
     if (text == nullptr && alias) {
-      const char *target = last_option != nullptr ? last_option : aliased_name(rec, row);
+      // The option listed last, else the row a parse delivers the alias to.
+      const char *target = last_option;
+      if (target == nullptr) {
+        const argpar_option *row_aliased = alias_target(rec->options, &row);
+        if (row_aliased != nullptr) target = row_aliased->name;
+      }
       if (target != nullptr) {
         static constexpr char fmt[] = "Alias for '%s'";
         const size_t size = std::strlen(target) + sizeof fmt - 2;
@@ -235,8 +232,17 @@ struct child_pass {
   }
 };
 
-int option_listing(FILE *f, const argpar *rec, bool root_rows) {
-  for (int g : listing_groups(rec)) {
+// noexcept: a child's listing runs inside the walk of its parent's, whose
+// visitors cannot throw; running out of memory for the list of groups is a
+// failed listing like any other.
+int option_listing(FILE *f, const argpar *rec, bool root_rows) noexcept {
+  std::vector<int> groups;
+  try {
+    groups = listing_groups(rec);
+  } catch (...) {
+    return 1;
+  }
+  for (int g : groups) {
     group_counts counts;
     header_pass headers{f, counts};
     option_pass options{f, counts};
@@ -250,7 +256,7 @@ int option_listing(FILE *f, const argpar *rec, bool root_rows) {
   return 0;
 }
 
-int usage(const argpar *root) {
+int usage(const argpar *root) noexcept {
   if (argpar_ostream == nullptr) argpar_ostream = stderr;
   FILE *f = argpar_ostream;
   const char *name = program_name();
@@ -305,13 +311,7 @@ int usage(const argpar *root) {
 
 }  // namespace
 
-int print_usage(const argpar *root) noexcept {
-  try {
-    return usage(root);
-  } catch (...) {  // std::bad_alloc from the list of groups
-    return 1;
-  }
-}
+int print_usage(const argpar *root) noexcept { return usage(root); }
 
 }  // namespace satutil::argpar::detail
 

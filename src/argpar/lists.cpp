@@ -122,5 +122,3 @@ extern "C" double *argpar_split_dbl(char *text, const char *delims) {
                                 return true;
                               });
 }
-
-extern "C" const char *argpar_version(void) { return "argpar 2.1.1, API 2.1.0"; }

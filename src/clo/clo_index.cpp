@@ -13,6 +13,17 @@
 // it cannot follow (a shorter list, a log that overflowed, another case
 // switch or locale) makes it start again from the list.
 //
+// What the index may assume, and every function of the subsystem keeps to:
+// - a list's options array only grows at its end or shrinks (shrinking
+//   starts the index again); the records at the positions already indexed
+//   stay there, and their keys and the aliases indexed keep their texts;
+// - an option's aliases array grows only through detail::appendAlias or
+//   detail::appendToAnyArray (clo_addToArray), which log the append: no
+//   other code appends to it, so no append goes unseen. An alias array may
+//   shrink: an entry beyond its end is passed over;
+// - one thread at a time uses the subsystem (clo.h), so the log and the
+//   indexes need no lock.
+//
 // Running out of memory for the index only costs speed: the list is then
 // walked, as it always is for a list that the caller built itself.
 #include <ctype.h>
@@ -39,6 +50,13 @@ struct Append {
 };
 Append appendLog[kLogSize];
 uint64_t appendCount = 0;
+
+// Called by appendAlias and appendToAnyArray, the only ways an alias array
+// grows.
+void noteAppend(const void *array, int index) noexcept {
+  appendLog[appendCount % kLogSize] = {array, index};
+  ++appendCount;
+}
 
 // What letter case folds to, as strcasecmp sees it in this thread's locale;
 // null when that cannot be known, and then case-blind look-ups walk the list.
@@ -258,9 +276,17 @@ void forgetListIndexes() noexcept {
   registry = nullptr;
 }
 
-void indexNoteAppend(const void *array, int index) noexcept {
-  appendLog[appendCount % kLogSize] = {array, index};
-  ++appendCount;
+int appendAlias(clo_option *option, char *alias) noexcept {
+  const int index =
+      addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases, alias);
+  noteAppend(&option->aliases, index);
+  return index;
+}
+
+int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr) noexcept {
+  const int index = addToArray(array, storageSize, count, ptr);
+  noteAppend(array, index);
+  return index;
 }
 
 bool indexFind(const clo_list *list, const char *key, size_t length, bool ignoreCase,

@@ -72,10 +72,7 @@ extern "C" {
 
 int clo_addToArray(void *array, int *storageSize, int *count, void *ptr) {
   // Every object pointer type shares the representation of void *.
-  int index = detail::addToArray(static_cast<void ***>(array), storageSize, count, ptr);
-  // The array may be an option's aliases.
-  detail::indexNoteAppend(array, index);
-  return index;
+  return detail::appendToAnyArray(static_cast<void ***>(array), storageSize, count, ptr);
 }
 
 void clo_trimDashes(char *str) {
@@ -143,8 +140,7 @@ clo_option *clo_copyOption(const clo_option *option) {
   copy->callbackData = option->callbackData;
   copy->position = option->position;
   for (int i = 0; i < option->numAliases; ++i)
-    detail::addToArray(&copy->aliases, &copy->aliasStorageSize, &copy->numAliases,
-                       dupText(option->aliases[i]));
+    detail::appendAlias(copy, dupText(option->aliases[i]));
   clo_parseOption(copy);
   return copy;
 }
@@ -206,9 +202,7 @@ void clo_insertOption(clo_list *list, clo_option *option) {
 }
 
 void clo_addOptionAlias(clo_option *option, const char *alias) {
-  int index = detail::addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases,
-                                 normalizedCopy(alias));
-  detail::indexNoteAppend(&option->aliases, index);
+  detail::appendAlias(option, normalizedCopy(alias));
 }
 
 void clo_addAlias(clo_list *list, const char *key, const char *alias) {

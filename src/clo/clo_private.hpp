@@ -128,13 +128,19 @@ inline bool sameKey(const char *stored, const char *key, size_t length, bool ign
 }
 
 // The look-up index of the lists made by clo_createList (clo_index.cpp).
-// indexAdopt and indexForget start and end a list's index; indexNoteAppend
-// tells of an append to an array that may be an option's aliases (array is
-// the address of the array pointer); indexFind sets *found as the walk over
-// the list would and returns false when the list has no usable index.
+// indexAdopt and indexForget start and end a list's index; indexFind sets
+// *found as the walk over the list would and returns false when the list has
+// no usable index.
+//
+// An alias array grows through appendAlias, or through appendToAnyArray when
+// the array may be an option's aliases (clo_addToArray's, the caller's
+// choice), and through nothing else: both tell the index of the append, which
+// is how it learns of aliases added to options it holds. Both return the
+// index of the new element.
 void indexAdopt(const clo_list *list) noexcept;
 void indexForget(const clo_list *list) noexcept;
-void indexNoteAppend(const void *array, int index) noexcept;
+int appendAlias(clo_option *option, char *alias) noexcept;
+int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr) noexcept;
 bool indexFind(const clo_list *list, const char *key, size_t length, bool ignoreCase,
                clo_option **found) noexcept;
 

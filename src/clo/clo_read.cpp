@@ -5,6 +5,7 @@
 #include <satutil/util.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "clo/clo_private.hpp"
@@ -143,7 +144,11 @@ void clo_readFile(clo_list *list, const char *fileName) {
   detail::TextBuffer source;
   source.append(fileName);
   std::unique_ptr<FILE, FileCloser> file(std::fopen(fileName, "r"));
-  if (!file) fail("-E- clo_readFile: Can't open parameter file - %s\n", source.text());
+  if (!file) {
+    // The stream is allocated: lack of memory is not a missing file.
+    if (errno == ENOMEM) detail::outOfMemory();
+    fail("-E- clo_readFile: Can't open parameter file - %s\n", source.text());
+  }
 
   OpenFile self{};
   struct stat info {};

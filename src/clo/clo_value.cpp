@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "clo/clo_private.hpp"
+#include "util/env_expand.hpp"
 #include "util/float_narrow.hpp"
 
 namespace detail = satutil::clo::detail;
@@ -144,6 +145,20 @@ void checkCount(const int *count, const char *getter) noexcept {
   if (count == nullptr) fail("-E- %s: count is NULL\n", getter);
 }
 
+// A reference of clo_envExpandString: "$", an optional "(" or "{", the
+// longest run of the current locale's letters and digits and "_", an
+// optional ")" or "}" (either closes either, and none need be there). The
+// name may be empty.
+satutil::util::detail::env_reference readBracketedLocaleName(const char *dollar) noexcept {
+  const char *q = dollar + 1;
+  if (*q == '(' || *q == '{') ++q;
+  const char *name = q;
+  while (*q != '\0' && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '_')) ++q;
+  const size_t length = static_cast<size_t>(q - name);
+  if (*q == ')' || *q == '}') ++q;
+  return {q, name, length};
+}
+
 }  // namespace
 
 extern "C" {
@@ -240,30 +255,17 @@ void clo_parseOption(clo_option *option) {
 }
 
 char *clo_envExpandString(const char *str) {
+  namespace util = satutil::util::detail;
   detail::TextBuffer result;
   detail::TextBuffer name;
-  const char *p = str;
-  while (*p != '\0') {
-    const char *dollar = std::strchr(p, '$');
-    if (dollar == nullptr) {
-      result.append(p);
-      break;
-    }
-    result.append(p, static_cast<size_t>(dollar - p));
-    const char *q = dollar + 1;
-    if (*q == '(' || *q == '{') ++q;
-    const char *nameStart = q;
-    while (*q != '\0' && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '_')) ++q;
-    name.clear();
-    name.append(nameStart, static_cast<size_t>(q - nameStart));
-    if (*q == ')' || *q == '}') ++q;
-    const char *value = std::getenv(name.text());
-    if (value != nullptr)
-      result.append(value);
-    else
-      result.append(dollar, static_cast<size_t>(q - dollar));
-    p = q;
-  }
+  util::expand_env_references(
+      str, readBracketedLocaleName,
+      [&name](const util::env_reference &reference) {
+        name.clear();
+        name.append(reference.name, reference.name_length);
+        return std::getenv(name.text());
+      },
+      [&result](const char *text, size_t length) { result.append(text, length); });
   return result.release();
 }
 

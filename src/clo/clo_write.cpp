@@ -2,6 +2,7 @@
 // writers and the program metadata they carry.
 #include <satutil/clo.h>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -170,6 +171,9 @@ void writeXmlOption(FILE *file, const clo_option *option) noexcept {
 
 File openForWriting(const char *writer, const char *filename) noexcept {
   File file(std::fopen(filename, "w"));
+  // The stream is allocated: lack of memory ends the program as it does
+  // everywhere in this subsystem.
+  if (!file && errno == ENOMEM) detail::outOfMemory();
   if (!file) detail::warn("%s - Could not open \"%s\" for writing.\n", writer, filename);
   return file;
 }

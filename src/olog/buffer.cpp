@@ -31,12 +31,12 @@ inline std::mutex &guard_of(olog_buffer *b) noexcept {
   return reinterpret_cast<guarded_buffer *>(b)->guard;
 }
 
-int olog_backend_has_error(olog *, olog_backend *backend) {
+int buffer_has_error(olog *, olog_backend *backend) {
   const olog_buffer *b = state(backend);
   return b == nullptr || b->buffer == nullptr;
 }
 
-int olog_backend_print_error(olog *, olog_backend *backend, FILE *stream) {
+int buffer_print_error(olog *, olog_backend *backend, FILE *stream) {
   const olog_buffer *b = state(backend);
   if (b == nullptr) {
     std::fputs("Couldn't malloc object\n", stream);
@@ -57,7 +57,7 @@ int drop_text(olog_buffer *b) noexcept {
   return 1;
 }
 
-int olog_backend_buffer_print(olog *, olog_backend *backend, uint8_t, va_list args) noexcept {
+int buffer_print(olog *, olog_backend *backend, uint8_t, va_list args) noexcept {
   olog_buffer *b = state(backend);
   if (b == nullptr) return 1;
   satutil::olog::detail::message_guard whole_message(guard_of(b));
@@ -100,7 +100,7 @@ int olog_backend_buffer_print(olog *, olog_backend *backend, uint8_t, va_list ar
   return 0;
 }
 
-int olog_backend_buffer_destroy(olog *, olog_backend *backend) {
+int buffer_destroy(olog *, olog_backend *backend) {
   olog_buffer *b = state(backend);
   if (b != nullptr) {
     std::free(b->buffer);
@@ -138,10 +138,10 @@ extern "C" olog_backend *olog_backend_buffer(olog_backend *backend, size_t initi
   }
   *backend = olog_backend{min_severity,
                           max_severity,
-                          olog_backend_has_error,
-                          olog_backend_print_error,
-                          olog_backend_buffer_print,
-                          olog_backend_buffer_destroy,
+                          buffer_has_error,
+                          buffer_print_error,
+                          buffer_print,
+                          buffer_destroy,
                           b};
   return backend;
 }

@@ -46,21 +46,21 @@ OpenedFile *forget(FILE *stream) noexcept {
   return nullptr;
 }
 
-int olog_backend_has_error(olog *, olog_backend *backend) { return backend->data == nullptr; }
+int file_has_error(olog *, olog_backend *backend) { return backend->data == nullptr; }
 
-int olog_backend_print_error(olog *, olog_backend *backend, FILE *stream) {
+int file_print_error(olog *, olog_backend *backend, FILE *stream) {
   if (backend->data != nullptr) return 0;
   std::fputs("Couldn't open file handle\n", stream);
   return 1;
 }
 
-int olog_backend_file_print(olog *, olog_backend *backend, uint8_t, va_list args) {
+int file_print(olog *, olog_backend *backend, uint8_t, va_list args) {
   return satutil::olog::detail::write_message(static_cast<FILE *>(backend->data), args);
 }
 
 // Messages still in stdio's buffer reach the file only here: a full disk
 // may show at this close alone, and nobody reads destroy's result.
-int olog_backend_file_destroy(olog *, olog_backend *backend) {
+int file_destroy(olog *, olog_backend *backend) {
   auto *stream = static_cast<FILE *>(backend->data);
   if (stream == nullptr) return 0;
   OpenedFile *entry = forget(stream);
@@ -83,13 +83,8 @@ extern "C" olog_backend *olog_backend_file_mode(olog_backend *backend, const cha
                                                 int8_t max_severity) {
   FILE *stream = path != nullptr && mode != nullptr ? std::fopen(path, mode) : nullptr;
   if (stream != nullptr) remember(stream, path);
-  *backend = olog_backend{min_severity,
-                          max_severity,
-                          olog_backend_has_error,
-                          olog_backend_print_error,
-                          olog_backend_file_print,
-                          olog_backend_file_destroy,
-                          stream};
+  *backend = olog_backend{min_severity, max_severity, file_has_error, file_print_error,
+                          file_print,   file_destroy, stream};
   return backend;
 }
 

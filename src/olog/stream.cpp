@@ -5,7 +5,7 @@
 
 namespace {
 
-int olog_backend_stream_print(olog *, olog_backend *backend, uint8_t, va_list args) {
+int stream_print(olog *, olog_backend *backend, uint8_t, va_list args) {
   return satutil::olog::detail::write_message(static_cast<FILE *>(backend->data), args);
 }
 
@@ -14,7 +14,7 @@ int olog_backend_stream_print(olog *, olog_backend *backend, uint8_t, va_list ar
 extern "C" olog_backend *olog_backend_stream(olog_backend *backend, FILE *stream,
                                              int8_t min_severity, int8_t max_severity) {
   // No destroy: the stream stays the caller's.
-  *backend = olog_backend{min_severity, max_severity, nullptr, nullptr, olog_backend_stream_print,
-                          nullptr,      stream};
+  *backend =
+      olog_backend{min_severity, max_severity, nullptr, nullptr, stream_print, nullptr, stream};
   return backend;
 }

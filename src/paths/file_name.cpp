@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "paths/strip_chars.hpp"
+#include "util/env_expand.hpp"
 
 namespace {
 
@@ -58,36 +59,30 @@ struct Component {
   bool is_empty_or_dot() const noexcept { return length == 0 || is("."); }
 };
 
-// Environment expansion: "$" and the longest run of name characters after it
-// become the variable's value, unless the variable is unset or the name is
-// empty. Values are not scanned again.
+// A reference of parse_file_name: "$" and the longest run of ASCII name
+// characters after it; a name beyond kMaxVariableName refuses.
+satutil::util::detail::env_reference read_ascii_name(const char *dollar) noexcept {
+  const char *end = dollar + 1;
+  while (is_name_char(*end)) ++end;
+  const size_t name_length = static_cast<size_t>(end - dollar - 1);
+  if (name_length > kMaxVariableName)
+    refuse("an environment variable name is longer than 127 characters");
+  return {end, dollar + 1, name_length};
+}
+
+// Environment expansion: a reference becomes the variable's value, unless
+// the variable is unset or the name is empty.
 void expand(const char *text, BoundedText &expanded) noexcept {
-  const char *rest = text;
-  while (*rest != '\0') {
-    const char *dollar = std::strchr(rest, '$');
-    if (dollar == nullptr) {
-      expanded.append(rest, std::strlen(rest));
-      return;
-    }
-    expanded.append(rest, static_cast<size_t>(dollar - rest));
-    const char *end = dollar + 1;
-    while (is_name_char(*end)) ++end;
-    const size_t name_length = static_cast<size_t>(end - dollar - 1);
-    if (name_length > kMaxVariableName)
-      refuse("an environment variable name is longer than 127 characters");
-    const char *value = nullptr;
-    if (name_length > 0) {
-      char name[kMaxVariableName + 1];
-      std::memcpy(name, dollar + 1, name_length);
-      name[name_length] = '\0';
-      value = std::getenv(name);
-    }
-    if (value != nullptr)
-      expanded.append(value, std::strlen(value));
-    else
-      expanded.append(dollar, static_cast<size_t>(end - dollar));
-    rest = end;
-  }
+  satutil::util::detail::expand_env_references(
+      text, read_ascii_name,
+      [](const satutil::util::detail::env_reference &reference) -> const char * {
+        if (reference.name_length == 0) return nullptr;
+        char name[kMaxVariableName + 1];
+        std::memcpy(name, reference.name, reference.name_length);
+        name[reference.name_length] = '\0';
+        return std::getenv(name);
+      },
+      [&expanded](const char *piece, size_t length) { expanded.append(piece, length); });
 }
 
 // Splits at every "/", keeping empty components; what follows the last

@@ -3,6 +3,7 @@
 #include <satutil/table.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include <string_view>
 
 #include "table/table_core.hpp"
+#include "util/file_io.hpp"
 #include "util/float_narrow.hpp"
+#include "util/line_reader.hpp"
 
 namespace satutil::table::detail {
 
@@ -32,85 +35,46 @@ using detail::to_int;
 
 namespace {
 
-// For the files read: a failed close loses nothing. The writer checks its
-// close itself.
-struct FileCloser {
-  void operator()(std::FILE *f) const noexcept { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using satutil::util::detail::InputFile;
+using satutil::util::detail::LineReader;
+using Status = LineReader::Status;
 
-// Line feed separated lines of a file, read in large blocks into one buffer
-// that grows only for a line longer than it. A last line without its line
-// feed is a line like any other.
-class LineReader {
- public:
-  explicit LineReader(std::FILE *file) noexcept : file_(file) {
-    // Whole blocks go straight into our buffer; stdio's own would be a
-    // second copy of every byte.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-  }
-  ~LineReader() { std::free(buffer_); }
-  LineReader(const LineReader &) = delete;
-  LineReader &operator=(const LineReader &) = delete;
+// A file name as both layers hand it in: a view that ends at a NUL, so that
+// data() opens the file. The C layer makes no std::string of its own (which
+// could fail for memory), and a report prints the whole name as given.
+using FileName = std::string_view;
 
-  // The next line, without its line feed; false at the end of the file or
-  // when memory for a long line runs out (failed() tells which).
-  bool next(std::string_view *line) noexcept {
-    for (;;) {
-      if (begin_ < end_) {
-        const char *start = buffer_ + begin_;
-        const void *feed = std::memchr(buffer_ + scanned_, '\n', end_ - scanned_);
-        if (feed != nullptr) {
-          const char *stop = static_cast<const char *>(feed);
-          *line = std::string_view(start, static_cast<std::size_t>(stop - start));
-          begin_ = scanned_ = static_cast<std::size_t>(stop - buffer_) + 1;
-          return true;
-        }
-        scanned_ = end_;
-        if (at_end_) {
-          *line = std::string_view(start, end_ - begin_);
-          begin_ = scanned_ = end_;
-          return true;
-        }
-      }
-      if (at_end_ || !refill()) return false;
-    }
-  }
-  bool failed() const noexcept { return failed_; }
+// Memory that runs out is said as such: the file itself may be sound.
+void report_no_memory(const char *heading, FileName file_name) noexcept {
+  report({"\n", heading, "  Not enough memory to read the input file: \"", file_name, "\".\n"});
+}
 
- private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 18;
+// fopen allocates the stream, so a file that exists may fail to open for
+// lack of memory; true after the report when that is what happened.
+bool no_memory_to_open(const char *heading, FileName file_name) noexcept {
+  if (errno != ENOMEM) return false;
+  report_no_memory(heading, file_name);
+  return true;
+}
 
-  bool refill() noexcept {
-    const std::size_t rest = end_ - begin_;
-    if (begin_ > 0) {
-      std::memmove(buffer_, buffer_ + begin_, rest);
-      scanned_ -= begin_;
-      begin_ = 0;
-      end_ = rest;
-    }
-    if (end_ == capacity_) {
-      const std::size_t grown = capacity_ == 0 ? kBlock : capacity_ * 2;
-      void *bigger = grown > capacity_ ? std::realloc(buffer_, grown) : nullptr;
-      if (bigger == nullptr) {
-        failed_ = true;
-        return false;
-      }
-      buffer_ = static_cast<char *>(bigger);
-      capacity_ = grown;
-    }
-    const std::size_t got = std::fread(buffer_ + end_, 1, capacity_ - end_, file_);
-    // A read error ends the file as the end of the file does.
-    if (got == 0) at_end_ = true;
-    end_ += got;
-    return true;
-  }
+// A reader that stopped early says why: the caller gets -1 or null, never a
+// count or table that passes for the whole file.
+void report_read_failure(Status status, const char *heading, FileName file_name) noexcept {
+  if (status == Status::kError)
+    report({"\n", heading, "  Could not read the input file: \"", file_name, "\".\n"});
+  else if (status == Status::kNoMemory)
+    report_no_memory(heading, file_name);
+}
 
-  std::FILE *file_;
-  char *buffer_ = nullptr;
-  std::size_t capacity_ = 0, begin_ = 0, end_ = 0, scanned_ = 0;
-  bool at_end_ = false, failed_ = false;
-};
+// The next line of a table file, without its line feed; false at the end
+// of the file and when the reader failed (*status tells which).
+inline bool next_line(LineReader &reader, std::string_view *line, Status *status) noexcept {
+  LineReader::Line l;
+  *status = reader.next(&l);
+  if (*status != Status::kLine) return false;
+  *line = std::string_view(l.text, l.length);
+  return true;
+}
 
 inline bool is_comment(std::string_view line) noexcept {
   return !line.empty() && (line[0] == '#' || line[0] == '!' || line[0] == '/');
@@ -121,40 +85,50 @@ inline bool is_data(std::string_view line) noexcept {
 
 // ---- counting ----
 
-int count_columns(const std::string &file_name) noexcept {
-  File file(std::fopen(file_name.c_str(), "r"));
+int count_columns(FileName file_name) noexcept {
+  InputFile file(std::fopen(file_name.data(), "r"));
   if (!file) {
+    if (no_memory_to_open("FILE_COLUMN_COUNT - Fatal error!\n", file_name)) return -1;
     report({"\n", "FILE_COLUMN_COUNT - Fatal error!\n", "  Could not open the file:\n", "  \"",
             file_name, "\"\n"});
     return -1;
   }
   LineReader reader(file.get());
   std::string_view line;
-  while (reader.next(&line))
+  Status status;
+  while (next_line(reader, &line, &status))
     if (is_data(line)) return to_int(detail::word_count(line.data(), line.size()));
-  if (reader.failed()) return -1;
+  if (status != Status::kEnd) {
+    report_read_failure(status, "FILE_COLUMN_COUNT - Fatal error!\n", file_name);
+    return -1;
+  }
   report(
       {"\n", "FILE_COLUMN_COUNT - Warning!\n", "  The file does not seem to contain any data.\n"});
   return -1;
 }
 
-int count_rows(const std::string &file_name) noexcept {
-  File file(std::fopen(file_name.c_str(), "r"));
+int count_rows(FileName file_name) noexcept {
+  InputFile file(std::fopen(file_name.data(), "r"));
   if (!file) {
+    if (no_memory_to_open("FILE_ROW_COUNT - Fatal error!\n", file_name)) return -1;
     report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"",
             file_name, "\"\n"});
     return -1;
   }
   LineReader reader(file.get());
   std::string_view line;
+  Status status;
   std::size_t rows = 0;
-  while (reader.next(&line))
+  while (next_line(reader, &line, &status))
     if (is_data(line)) ++rows;
-  if (reader.failed()) return -1;
+  if (status != Status::kEnd) {
+    report_read_failure(status, "FILE_ROW_COUNT - Fatal error!\n", file_name);
+    return -1;
+  }
   return to_int(rows);
 }
 
-void read_header(const std::string &file_name, int &m, int &n, const char *heading) noexcept {
+void read_header(FileName file_name, int &m, int &n, const char *heading) noexcept {
   m = count_columns(file_name);
   if (m <= 0) {
     report({"\n", heading, "  FILE_COLUMN_COUNT failed.\n"});
@@ -197,7 +171,7 @@ constexpr Headings kR4Headings = kR8Headings;
 
 // A skipped line would otherwise leave the caller a row of zeros that looks
 // like data, or a table shorter than the line count with no word why.
-void report_skipped(const char *heading, std::size_t line_number, const std::string &file_name,
+void report_skipped(const char *heading, std::size_t line_number, FileName file_name,
                     int m) noexcept {
   char number[24], values[16];
   std::snprintf(number, sizeof number, "%zu", line_number);
@@ -211,10 +185,11 @@ void report_skipped(const char *heading, std::size_t line_number, const std::str
 // with it, *stored receives the rows filled and the table is laid out for
 // that many (the rest of the block is unused).
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
-Elem *read_data(const std::string &file_name, int m, int n, const Headings &headings,
+Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
                 std::size_t *stored = nullptr) noexcept {
-  File file(std::fopen(file_name.c_str(), "r"));
+  InputFile file(std::fopen(file_name.data(), "r"));
   if (!file) {
+    if (no_memory_to_open(headings.fatal, file_name)) return nullptr;
     report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
     return nullptr;
   }
@@ -222,14 +197,18 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
   if (m < 1 || !element_count(m, n, &count)) return nullptr;
   std::unique_ptr<Elem[]> table(new (std::nothrow) Elem[count]);
   std::unique_ptr<Value[]> values(new (std::nothrow) Value[static_cast<std::size_t>(m)]);
-  if (!table || !values) return nullptr;
+  if (!table || !values) {
+    report_no_memory(headings.fatal, file_name);
+    return nullptr;
+  }
 
   const auto rows = static_cast<std::size_t>(n);
   const auto columns = static_cast<std::size_t>(m);
   std::size_t j = 0, line_number = 0;
   LineReader reader(file.get());
   std::string_view line;
-  while (j < rows && reader.next(&line)) {
+  Status status = Status::kLine;
+  while (j < rows && next_line(reader, &line, &status)) {
     ++line_number;
     if (!is_data(line)) continue;
     if (Parse(line.data(), line.size(), m, values.get())) {
@@ -240,7 +219,10 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
       table[i * rows + j] = store_as(values[i], static_cast<Elem *>(nullptr));
     ++j;
   }
-  if (reader.failed()) return nullptr;
+  if (status != Status::kLine && status != Status::kEnd) {
+    report_read_failure(status, headings.fatal, file_name);
+    return nullptr;
+  }
   if (stored != nullptr) {
     // Each column moves down to its place for j rows; a column's new place
     // never reaches the old place of a later one.
@@ -263,43 +245,34 @@ Elem *read_data(const std::string &file_name, int m, int n, const Headings &head
 // 0, or -1 after the report. What stdio still buffers is written by fclose,
 // so a full disk may show there and only there.
 template <class T, class Put>
-int write_table(const std::string &file_name, int m, int n, const T *table, const char *heading,
+int write_table(FileName file_name, int m, int n, const T *table, const char *heading,
                 Put put) noexcept {
-  std::FILE *file = std::fopen(file_name.c_str(), "w");
-  if (file == nullptr) {
-    report({"\n", heading, "  Could not open the output file.\n"});
+  satutil::util::detail::OutputFile file(satutil::util::detail::open_output(file_name.data(), "w"));
+  if (!file) {
+    report({"\n", heading,
+            errno == ENOMEM ? "  Not enough memory to write the output file.\n"
+                            : "  Could not open the output file.\n"});
     return -1;
   }
   bool failed = false;
   for (long long j = 0; j < n && !failed; ++j) {
-    for (long long i = 0; i < m; ++i) put(file, table[j * m + i]);
-    std::fputc('\n', file);
-    failed = std::ferror(file) != 0;
+    for (long long i = 0; i < m; ++i) put(file.get(), table[j * m + i]);
+    std::fputc('\n', file.get());
+    failed = std::ferror(file.get()) != 0;
   }
-  if (std::fclose(file) != 0) failed = true;
+  if (!file.finish()) failed = true;
   if (!failed) return 0;
   report({"\n", heading, "  Could not write the output file.\n"});
   return -1;
 }
 
-int write_r8(const std::string &file_name, int m, int n, const double *table) noexcept {
+int write_r8(FileName file_name, int m, int n, const double *table) noexcept {
   return write_table(file_name, m, n, table, "R8MAT_WRITE - Fatal error!\n",
                      [](std::FILE *f, double v) { std::fprintf(f, "  %24.16g", v); });
 }
-int write_i4(const std::string &file_name, int m, int n, const int *table) noexcept {
+int write_i4(FileName file_name, int m, int n, const int *table) noexcept {
   return write_table(file_name, m, n, table, "I4MAT_WRITE - Fatal error!\n",
                      [](std::FILE *f, int v) { std::fprintf(f, "  %10d", v); });
-}
-
-// Exceptions never leave through the C layer: building the std::string is
-// the only thing that can throw.
-template <class R, class F>
-R guarded(R fallback, F f) noexcept {
-  try {
-    return f();
-  } catch (...) {
-    return fallback;
-  }
 }
 
 }  // namespace
@@ -351,21 +324,18 @@ void i4mat_write(std::string file_name, int m, int n, const int *table) {
 }
 
 // ---- table files: C layer ----
+// Straight to the cores, which throw nothing: no std::string is made.
 
-extern "C" int table_column_count(const char *file_name) {
-  return guarded(-1, [&] { return file_column_count(file_name); });
-}
-extern "C" int table_row_count(const char *file_name) {
-  return guarded(-1, [&] { return file_row_count(file_name); });
-}
+extern "C" int table_column_count(const char *file_name) { return count_columns(file_name); }
+extern "C" int table_row_count(const char *file_name) { return count_rows(file_name); }
 extern "C" double *table_read_r8(const char *file_name, int m, int n) {
-  return guarded<double *>(nullptr, [&] { return r8mat_data_read(file_name, m, n); });
+  return read_data<double, double, detail::parse_r8vec>(file_name, m, n, kR8Headings);
 }
 extern "C" int *table_read_i4(const char *file_name, int m, int n) {
-  return guarded<int *>(nullptr, [&] { return i4mat_data_read(file_name, m, n); });
+  return read_data<int, int, detail::parse_i4vec>(file_name, m, n, kI4Headings);
 }
 extern "C" float *table_read_r4(const char *file_name, int m, int n) {
-  return guarded<float *>(nullptr, [&] { return r4mat_data_read(file_name, m, n); });
+  return read_data<float, double, detail::parse_r8vec>(file_name, m, n, kR4Headings);
 }
 
 namespace {
@@ -373,8 +343,7 @@ namespace {
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
 Elem *read_rows(const char *file_name, int m, int n, int *rows, const Headings &headings) noexcept {
   std::size_t stored = 0;
-  Elem *table = guarded<Elem *>(
-      nullptr, [&] { return read_data<Elem, Value, Parse>(file_name, m, n, headings, &stored); });
+  Elem *table = read_data<Elem, Value, Parse>(file_name, m, n, headings, &stored);
   if (rows != nullptr) *rows = table != nullptr ? to_int(stored) : 0;
   return table;
 }
@@ -391,10 +360,10 @@ extern "C" float *table_read_r4_rows(const char *file_name, int m, int n, int *r
   return read_rows<float, double, detail::parse_r8vec>(file_name, m, n, rows, kR4Headings);
 }
 extern "C" int table_write_r8(const char *file_name, int m, int n, const double *table) {
-  return guarded(-1, [&] { return write_r8(file_name, m, n, table); });
+  return write_r8(file_name, m, n, table);
 }
 extern "C" int table_write_i4(const char *file_name, int m, int n, const int *table) {
-  return guarded(-1, [&] { return write_i4(file_name, m, n, table); });
+  return write_i4(file_name, m, n, table);
 }
 extern "C" void table_free_r8(double *table) { delete[] table; }
 extern "C" void table_free_i4(int *table) { delete[] table; }

@@ -1,11 +1,8 @@
-// Byte order, file size and look-up-table input.
+// Byte order: the host's, and elements reversed in place, in a copy, and
+// on reading and writing.
 #include <satutil/util.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,49 +22,6 @@ void reverse_copy_elements(const char *source, char *target, size_t size, size_t
 // fwrite_swap writes its reversed copy through a bounded block, so it never
 // needs a block as large as the caller's data.
 constexpr size_t kSwapChunk = 64 * 1024;
-
-// One "%hd" conversion of fscanf, without its undefined behaviour for a
-// number beyond the 16-bit range, which keeps its low 16 bits here (what the
-// C library gives for any number within the range of long). White space is
-// skipped, then an optional sign and decimal digits. Returns 1 when a value
-// was stored, 0 at a character that starts no number (left unread, as fscanf
-// leaves it), EOF at the end of the file.
-int scan_short(FILE *file, int16_t *value) noexcept {
-  int c = std::getc(file);
-  while (c != EOF && std::isspace(c)) c = std::getc(file);
-  if (c == EOF) return EOF;
-  const bool negative = c == '-';
-  if (c == '-' || c == '+') c = std::getc(file);
-  if (c == EOF) return EOF;
-  if (std::isdigit(c) == 0) {
-    std::ungetc(c, file);
-    return 0;
-  }
-  uint16_t bits = 0;
-  for (; c != EOF && std::isdigit(c) != 0; c = std::getc(file))
-    bits = static_cast<uint16_t>(bits * 10u + static_cast<unsigned>(c - '0'));
-  if (c != EOF) std::ungetc(c, file);
-  if (negative) bits = static_cast<uint16_t>(0u - bits);
-  std::memcpy(value, &bits, sizeof bits);  // two's complement
-  return 1;
-}
-
-// fscanf(file, "%hd%hd%hd\n", ...): the number of values stored, or EOF when
-// the file ended before the first.
-int scan_row(FILE *file, int16_t *a, int16_t *b, int16_t *c) noexcept {
-  int16_t *const targets[] = {a, b, c};
-  int stored = 0;
-  for (int16_t *target : targets) {
-    const int result = scan_short(file, target);
-    if (result == EOF) return stored == 0 ? EOF : stored;
-    if (result == 0) return stored;
-    ++stored;
-  }
-  int next = std::getc(file);
-  while (next != EOF && std::isspace(next)) next = std::getc(file);
-  if (next != EOF) std::ungetc(next, file);
-  return stored;
-}
 
 }  // namespace
 
@@ -121,34 +75,4 @@ extern "C" size_t fwrite_swap(int order, const void *data, size_t size, size_t c
   }
   if (block != local) std::free(block);
   return written;
-}
-
-extern "C" int32_t filesize(const char *path) {
-  struct stat info;
-  if (stat(path, &info) != 0) return -1;
-  if (info.st_size < 0 || info.st_size > INT32_MAX) return -1;
-  return static_cast<int32_t>(info.st_size);
-}
-
-extern "C" int32_t filesize_(const char *path, size_t /*length*/) { return filesize(path); }
-
-extern "C" int32_t lenstr_(const char *text, size_t length) {
-  size_t n = 0;
-  while (n < length && text[n] != ' ' && text[n] != '\0') ++n;
-  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-}
-
-extern "C" int getlut_file(const char *path, int16_t *first, int16_t *second, int16_t *third) {
-  FILE *file = std::fopen(path, "r");
-  if (file == nullptr) {
-    std::printf("[getlut_file] error opening the lut file\n");
-    return 1;
-  }
-  for (int row = 0; row < 256; ++row) {
-    // Short or malformed files are no error: rows not supplied keep their
-    // values, as callers that pre-fill the tables expect.
-    if (scan_row(file, &first[row], &second[row], &third[row]) == EOF) break;
-  }
-  std::fclose(file);
-  return 0;
 }

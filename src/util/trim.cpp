@@ -1,8 +1,10 @@
-// Blank trimming, case conversion and checked allocation.
+// Blank trimming, case conversion, integer checks and the length of a
+// blank-ended Fortran text.
 #include <satutil/util.h>
 
 #include <cctype>
-#include <cstdio>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,8 +25,6 @@ void trimmed_bounds(const char *str, size_t *first, size_t *last) noexcept {
 }
 
 }  // namespace
-
-int want_verbose = 1;
 
 extern "C" void trimBlanks(char *str) {
   if (str == nullptr) return;
@@ -69,13 +69,8 @@ extern "C" int isValidInt(const char *str) {
   return 1;
 }
 
-extern "C" void *allocateMemory(size_t size, const char *name) {
-  void *block = std::calloc(size, 1);
-  if (block == nullptr) {
-    // The file name and line are part of the message callers have always
-    // seen, so they stay fixed rather than following this source.
-    std::printf("-E- %s line %d : error allocating memory for %s.\n", "allocateMemory", 11, name);
-    std::exit(1);
-  }
-  return block;
+extern "C" int32_t lenstr_(const char *text, size_t length) {
+  size_t n = 0;
+  while (n < length && text[n] != ' ' && text[n] != '\0') ++n;
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }

@@ -1,8 +1,5 @@
-// The table unit's character and small integer helpers, and timestamp.
+// The table unit's character and small integer helpers.
 #include <satutil/table.h>
-
-#include <cstdio>
-#include <ctime>
 
 char ch_cap(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool ch_eqi(char c1, char c2) { return ch_cap(c1) == ch_cap(c2); }
@@ -24,15 +21,3 @@ int i4_log_10(int i) {
 
 int i4_max(int i1, int i2) { return i1 > i2 ? i1 : i2; }
 int i4_min(int i1, int i2) { return i1 < i2 ? i1 : i2; }
-
-void timestamp() {
-  // One buffer per thread: threads that print time stamps at once do not
-  // share it.
-  static thread_local char time_buffer[40];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) == nullptr ||
-      std::strftime(time_buffer, sizeof time_buffer, "%d %B %Y %I:%M:%S %p", &local) == 0)
-    time_buffer[0] = '\0';
-  std::printf("%s\n", time_buffer);
-}

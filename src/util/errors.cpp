@@ -1,0 +1,229 @@
+// The error mode and the last error of each thread, and the one mechanism
+// by which every subsystem ends a call that cannot go on.
+#include "util/errors.hpp"
+
+#include <satutil/util.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace satutil::util::detail {
+
+namespace {
+
+// Everything per thread: a thread's mode is its own choice, so a program
+// (or the C++ interface) can switch one thread to return mode without
+// changing what a failure does on another; a new thread starts in exit mode.
+struct ThreadError {
+  int mode = SATUTIL_ERRORS_EXIT;
+  int depth = 0;                 // library calls running on this thread
+  unsigned long generation = 0;  // raised by every stored failure
+  bool stored = false;
+  int status = 0;
+  char *text = nullptr;
+  char *key = nullptr;
+  char *source = nullptr;
+  int line = 0;
+  bool hasOrigin = false;
+
+  ThreadError() = default;
+  ThreadError(const ThreadError &) = delete;
+  ThreadError &operator=(const ThreadError &) = delete;
+  ~ThreadError() { clear(); }
+
+  void clear() noexcept {
+    std::free(text);
+    std::free(key);
+    std::free(source);
+    text = key = source = nullptr;
+    stored = hasOrigin = false;
+    status = 0;
+    line = 0;
+  }
+};
+
+thread_local ThreadError threadError;
+
+// A malloc'd copy, or null when memory is exhausted (the error is then kept
+// without its text).
+char *copyOf(const char *text, size_t length) noexcept {
+  if (text == nullptr) return nullptr;
+  auto *copy = static_cast<char *>(std::malloc(length + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+char *copyOf(const char *text) noexcept {
+  return text == nullptr ? nullptr : copyOf(text, std::strlen(text));
+}
+
+// The message in a malloc'd block, or null when memory is exhausted.
+char *format(const char *format, va_list args) noexcept {
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length < 0) return nullptr;
+  auto *text = static_cast<char *>(std::malloc(static_cast<size_t>(length) + 1));
+  if (text != nullptr) std::vsnprintf(text, static_cast<size_t>(length) + 1, format, args);
+  return text;
+}
+
+// Takes text (malloc'd, may be null) as the thread's error and unwinds.
+[[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
+  ThreadError &e = threadError;
+  e.clear();
+  e.stored = true;
+  e.text = text;
+  e.status = status;
+  if (origin != nullptr) {
+    e.hasOrigin = true;
+    e.key = copyOf(origin->key);
+    e.source = copyOf(origin->source);
+    e.line = origin->line;
+  }
+  ++e.generation;
+  throw Failure{};
+}
+
+// text with " (source=S, line N)" before its final newline.
+char *withOrigin(char *text, const Origin &origin) noexcept {
+  if (text == nullptr || origin.source == nullptr) return text;
+  char note[64];
+  if (origin.line > 0)
+    std::snprintf(note, sizeof note, ", line %d)", origin.line);
+  else
+    std::snprintf(note, sizeof note, ")");
+  const size_t length = std::strlen(text);
+  const size_t body = length > 0 && text[length - 1] == '\n' ? length - 1 : length;
+  const char *opening = " (source=";
+  const size_t total =
+      length + std::strlen(opening) + std::strlen(origin.source) + std::strlen(note);
+  auto *noted = static_cast<char *>(std::malloc(total + 1));
+  if (noted == nullptr) return text;  // the plain message rather than none
+  std::snprintf(noted, total + 1, "%.*s%s%s%s%s", static_cast<int>(body), text, opening,
+                origin.source, note, text + body);
+  std::free(text);
+  return noted;
+}
+
+}  // namespace
+
+bool returning() noexcept { return threadError.mode == SATUTIL_ERRORS_RETURN; }
+
+void vfail(FILE *stream, int status, const char *fmt, va_list args) {
+  if (!returning()) {
+    std::vfprintf(stream, fmt, args);
+    std::exit(status);
+  }
+  storeAndThrow(format(fmt, args), status, nullptr);
+}
+
+void fail(FILE *stream, int status, const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  if (!returning()) {
+    std::vfprintf(stream, fmt, args);
+    va_end(args);
+    std::exit(status);
+  }
+  char *text = format(fmt, args);
+  va_end(args);
+  storeAndThrow(text, status, nullptr);
+}
+
+void failAbout(const Origin &origin, FILE *stream, int status, const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  if (!returning()) {
+    std::vfprintf(stream, fmt, args);
+    va_end(args);
+    std::exit(status);
+  }
+  char *text = withOrigin(format(fmt, args), origin);
+  va_end(args);
+  storeAndThrow(text, status, &origin);
+}
+
+void failStored(const char *text, size_t length, int status) {
+  storeAndThrow(copyOf(text, length), status, nullptr);
+}
+
+EndingOutput::EndingOutput(FILE *stream, const char *function, const char *what)
+    : stream_(stream), function_(function), what_(what) {
+  if (!returning()) return;
+  memory_ = open_memstream(&text_, &length_);
+  if (memory_ == nullptr) fail(stderr, 1, "-E- %s: could not write to %s\n", function, what);
+  stream_ = memory_;
+}
+
+EndingOutput::~EndingOutput() {
+  if (memory_ != nullptr) std::fclose(memory_);
+  std::free(text_);
+}
+
+void EndingOutput::end(int status) {
+  if (memory_ == nullptr) {
+    // The output may still sit in stdio's buffer: only the flush shows
+    // whether it reached its destination (a full disk, a closed pipe), and a
+    // status of success must not hide that it did not.
+    if (std::fflush(stream_) == 0 && std::ferror(stream_) == 0) std::exit(status);
+    fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
+  }
+  if (std::fflush(memory_) != 0 || std::ferror(memory_) != 0)
+    fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
+  failStored(text_, length_, status);
+}
+
+EntryDepth::EntryDepth() noexcept : outermost_(threadError.depth == 0) { ++threadError.depth; }
+
+EntryDepth::~EntryDepth() { --threadError.depth; }
+
+CallOut::CallOut() noexcept : savedDepth_(threadError.depth), generation_(threadError.generation) {
+  threadError.depth = 0;
+}
+
+CallOut::~CallOut() { threadError.depth = savedDepth_; }
+
+void CallOut::passOn() const {
+  const ThreadError &e = threadError;
+  if (e.stored && e.generation != generation_ && returning()) throw Failure{};
+}
+
+}  // namespace satutil::util::detail
+
+namespace detail = satutil::util::detail;
+
+extern "C" {
+
+int satutil_set_error_mode(int mode) {
+  if (mode != SATUTIL_ERRORS_EXIT && mode != SATUTIL_ERRORS_RETURN) return -1;
+  const int previous = detail::threadError.mode;
+  detail::threadError.mode = mode;
+  return previous;
+}
+
+const char *satutil_last_error(void) {
+  return detail::threadError.stored ? detail::threadError.text : nullptr;
+}
+
+int satutil_last_status(void) {
+  return detail::threadError.stored ? detail::threadError.status : 0;
+}
+
+int satutil_last_error_origin(const char **key, const char **source, int *line) {
+  const auto &e = detail::threadError;
+  const bool known = e.stored && e.hasOrigin;
+  if (key != nullptr) *key = known ? e.key : nullptr;
+  if (source != nullptr) *source = known ? e.source : nullptr;
+  if (line != nullptr) *line = known ? e.line : 0;
+  return known ? 1 : 0;
+}
+
+void satutil_clear_error(void) { detail::threadError.clear(); }
+
+}  // extern "C"

@@ -1,0 +1,129 @@
+// Reads and writes that a signal does not break.
+#include "util/file_io.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace satutil::util::detail {
+
+bool write_all(int fd, const void *data, std::size_t size) noexcept {
+  const char *at = static_cast<const char *>(data);
+  while (size > 0) {
+    const ssize_t put = ::write(fd, at, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    at += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::size_t write_retrying(std::FILE *stream, const void *data, std::size_t size) noexcept {
+  const char *at = static_cast<const char *>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    errno = 0;
+    done += std::fwrite(at + done, 1, size - done, stream);
+    if (done == size || std::ferror(stream) == 0 || errno != EINTR) break;
+    std::clearerr(stream);
+  }
+  return done;
+}
+
+namespace {
+
+int fd_of(void *cookie) noexcept {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
+}
+
+ssize_t cookie_read(void *cookie, char *buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_of(cookie), buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// stdio takes a short count for a failed write.
+ssize_t cookie_write(void *cookie, const char *data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(fd_of(cookie), data + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int cookie_seek(void *cookie, off64_t *offset, int whence) {
+  const off64_t at = ::lseek64(fd_of(cookie), *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+// Linux releases the descriptor even when close reports EINTR; closing it
+// again could close a file another thread has just opened.
+int cookie_close(void *cookie) {
+  if (::close(fd_of(cookie)) == 0 || errno == EINTR) return 0;
+  return -1;
+}
+
+// open(2) flags of an fopen mode; false for a mode this does not know.
+bool flags_of(const char *mode, int *flags) noexcept {
+  int access = 0;
+  switch (mode[0]) {
+    case 'r':
+      access = O_RDONLY;
+      *flags = 0;
+      break;
+    case 'w':
+      access = O_WRONLY;
+      *flags = O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      access = O_WRONLY;
+      *flags = O_CREAT | O_APPEND;
+      break;
+    default: return false;
+  }
+  for (const char *c = mode + 1; *c != '\0'; ++c) {
+    switch (*c) {
+      case '+': access = O_RDWR; break;
+      case 'b': break;
+      case 'e': *flags |= O_CLOEXEC; break;
+      case 'x': *flags |= O_EXCL; break;
+      default: return false;
+    }
+  }
+  *flags |= access;
+  return true;
+}
+
+}  // namespace
+
+std::FILE *open_output(const char *path, const char *mode) noexcept {
+  int flags = 0;
+  if (!flags_of(mode, &flags)) return std::fopen(path, mode);
+  const int fd = ::open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  const cookie_io_functions_t io = {cookie_read, cookie_write, cookie_seek, cookie_close};
+  std::FILE *stream =
+      fopencookie(reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)), mode, io);
+  if (stream == nullptr) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return stream;
+}
+
+}  // namespace satutil::util::detail
