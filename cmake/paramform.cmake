@@ -26,3 +26,5 @@ endif()
 file(WRITE ${PROJECT_BINARY_DIR}/paramform/satutil-paramform "${_paramform_installed}")
 install(PROGRAMS ${PROJECT_BINARY_DIR}/paramform/satutil-paramform
   DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT paramform)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/satutil-paramform.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT paramform)

@@ -49,8 +49,8 @@ static const argpar_option geo_options[] = {
     {"lat", 'L', "DEG", ARGPAR_OPT_DBL, "latitude of the scene centre", 0},
     {"latitude", 0, NULL, ARGPAR_OPT_ALIAS, NULL, 0},
     {"interp", 'I', "METHOD", 0, "interpolation method", 0},
-    {"nearest", 0, NULL, ARGPAR_OPT_DOC | ARGPAR_OPT_SUBITEM, "nearest neighbour", 0},
-    {"bilinear", 0, NULL, ARGPAR_OPT_DOC | ARGPAR_OPT_SUBITEM, "bilinear (default)", 0},
+    {"nearest", 0, NULL, ARGPAR_OPT_DOC | ARGPAR_OPT_SUBITEM, "nearest neighbour (default)", 0},
+    {"bilinear", 0, NULL, ARGPAR_OPT_DOC | ARGPAR_OPT_SUBITEM, "bilinear", 0},
     {0}};
 static argpar geo_argpar = {geo_options, geo_parser, NULL, NULL, NULL, NULL, 0, NULL};
 

@@ -1,17 +1,30 @@
-/* satutil-swap-dump: writes a few 32-bit values in big-endian order to a file, reads
- * them back in that order and prints them with the file's size. */
+/* satutil-swap-dump FILE: writes a few 32-bit values in big-endian order to FILE,
+ * reads them back in that order and prints them with the file's size. */
 #include <satutil/util.h>
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+static const char usage[] = "usage: satutil-swap-dump FILE\n";
 
 int main(int argc, char **argv) {
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    fprintf(stderr, "usage: satutil-swap-dump [FILE]\n");
+  if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+    fputs(usage, stdout);
+    fputs(
+        "Writes four 32-bit integers in big-endian order to FILE, reads them back\n"
+        "and prints them with the size of FILE.\n"
+        "  -h, --help  print this help and exit\n",
+        stdout);
+    return 0;
+  }
+  /* Run without a file it writes nothing: no file appears where it was tried. */
+  if (argc != 2 || argv[1][0] == '-') {
+    fputs(usage, stderr);
     return 2;
   }
-  const char *path = argc > 1 ? argv[1] : "swap_dump.bin";
+  const char *path = argv[1];
   const int32_t values[4] = {1, 256, 65536, -2};
   const int big_endian = 0;
 

@@ -151,8 +151,8 @@ enum {
   ARGPAR_BARE_SWITCHES = 0x4,
   /** no help group, and an empty command line is not answered with help */
   ARGPAR_NO_HELP = 0x8,
-  /** the built-in parsers return -1 instead of ending the process after
-   * printing */
+  /** the built-in parsers return ARGPAR_ERR_PRINTED instead of ending the
+   * process after printing */
   ARGPAR_NO_EXIT = 0x10,
   /** every option is offered to every group as ARGPAR_KEY_PARAM; unknown
    * names are not an error */
@@ -177,23 +177,27 @@ enum {
   ARGPAR_KEY_PARAM = -8
 };
 
-/** Result codes besides 0. -1: a built-in parser printed under
- * ARGPAR_NO_EXIT; -3: a parameter file cannot be opened or read whole; -4:
- * 64 parameter files already held; 12: memory exhausted. */
+/** Result codes of callbacks and of the parse functions, besides 0
+ * (handled, success). Any other value a callback returns ends the parse and
+ * is returned as is. */
 enum {
   /** not handled by this callback (the next group is asked); as a final
    * result, an unknown option or too many arguments */
   ARGPAR_ERR_UNKNOWN = -5,
+  /** the root record already holds 64 parameter files */
+  ARGPAR_ERR_PARFILE_LIMIT = -4,
+  /** a parameter file cannot be opened or read whole */
+  ARGPAR_ERR_PARFILE = -3,
   /** usage was printed, or is to be printed by the closing step */
-  ARGPAR_ERR_USAGE = -2
+  ARGPAR_ERR_USAGE = -2,
+  /** a built-in parser (help, version, parameter listing) printed its
+   * output and did not end the process: under ARGPAR_NO_EXIT, where the
+   * program would otherwise have ended with status 0, and for the listing
+   * printed after a failed parse */
+  ARGPAR_ERR_PRINTED = -1,
+  /** memory is exhausted (ENOMEM) */
+  ARGPAR_ERR_NOMEM = 12
 };
-
-/** A parameter file cannot be opened or read whole. */
-#define ARGPAR_ERR_PARFILE (-3)
-/** The root record already holds 64 parameter files. */
-#define ARGPAR_ERR_PARFILE_LIMIT (-4)
-/** Memory is exhausted (ENOMEM). */
-#define ARGPAR_ERR_NOMEM 12
 
 /** Help keys passed to help filters. */
 enum {
@@ -226,8 +230,8 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * end_index, when not null, receives the index of the first unprocessed
  * argument, and leftover items then do not fail. Returns 0, a callback's
  * code, ARGPAR_ERR_UNKNOWN (unknown option), ARGPAR_ERR_USAGE (help printed
- * for an empty command line), -1, ARGPAR_ERR_PARFILE, ARGPAR_ERR_PARFILE_LIMIT
- * or ARGPAR_ERR_NOMEM (also when memory ran out while the help of a usage
+ * for an empty command line), ARGPAR_ERR_PRINTED, ARGPAR_ERR_PARFILE,
+ * ARGPAR_ERR_PARFILE_LIMIT or ARGPAR_ERR_NOMEM (also when memory ran out while the help of a usage
  * error or of the help option was printed: that help is incomplete, and the
  * help option then does not end the process). The built-in help, version
  * and listing parsers end the process with status 0 unless ARGPAR_NO_EXIT.
@@ -305,6 +309,10 @@ SATUTIL_API int argpar_help(const argpar *root, FILE *stream, unsigned flags, co
 
 /** Writes the help of state->root as one JSON document (indented by 4, no
  * line end after it) to argpar_ostream (set to standard error when null).
+ * The records' help filters decide only whether a text appears: a text the
+ * filter keeps is written as the record holds it, not as the filter
+ * rewrote it (the text help prints the rewritten text); the "help_extra"
+ * member is the filter's own answer.
  * Returns 0, or -1 when the document cannot be built, written or cleared. */
 SATUTIL_API int argpar_usage_json(const argpar_state *state);
 

@@ -12,6 +12,17 @@
  * written. When memory runs out the program ends with
  * "-E- clo: out of memory" and status 1.
  *
+ * @par Return mode
+ * Under satutil_set_error_mode(SATUTIL_ERRORS_RETURN) each of these ends
+ * only the call: the message (or the usage, version or dump text, status 0)
+ * is stored for satutil_last_error and the function returns the value its
+ * "Return mode" note gives; void functions just return. A failing call
+ * changes nothing it had not finished: a new record is deleted, a value that
+ * does not convert leaves the option as it was, and the entries read before
+ * the failing one stay applied. Errors about a value name where it came from
+ * in the stored text (" (source=<file>, line <n>)", " (source=command
+ * line)"); satutil_last_error_origin gives the key, source and line.
+ *
  * @par Threads
  * The options subsystem: one thread at a time. Every function of this
  * header, on any list or option, is called from one thread at a time: they
@@ -20,7 +31,7 @@
  * (1), enableExtraOptions (0), enablePositionOptions (0); the help text, the
  * version text and the selected keys; the ParamInfo program metadata; while
  * clo_readFile runs, the chain of parameter files being read (the
- * include-cycle guard); and the look-up indexes of the lists that
+ * include-cycle guard and depth limit); and the look-up indexes of the lists that
  * clo_createList and clo_copyList made, with a log of the last appends to
  * alias arrays.
  *
@@ -88,6 +99,7 @@ struct clo_option {
   int numAliases;        /**< number of aliases */
   int aliasStorageSize;  /**< capacity of aliases */
   int position;          /**< -1, or the index among the list's position options */
+  int sourceLine;        /**< the parameter-file line of the value (from 1), 0 otherwise */
 };
 
 /** A program's options and the position options of its command line. */
@@ -104,7 +116,8 @@ typedef struct clo_list {
 
 /** A new list holding the built-in options help (alias h), version,
  * dump_options, dump_options_paramfile, dump_options_xmlfile and, while
- * enableParOption is on, par. Released with clo_deleteList. */
+ * enableParOption is on, par. Released with clo_deleteList. Return mode:
+ * null when memory is exhausted. */
 SATUTIL_API clo_list *clo_createList(void);
 
 /** Releases every option and position option of the list and the list. */
@@ -112,30 +125,36 @@ SATUTIL_API void clo_deleteList(clo_list *list);
 
 /** A new list: fresh built-in options, then copies of every option of list
  * (its built-ins included, so each built-in key occurs twice and the fresh
- * one answers to it), then copies of its position options. */
+ * one answers to it), then copies of its position options. Return mode:
+ * null, nothing kept. */
 SATUTIL_API clo_list *clo_copyList(const clo_list *list);
 
 /** A new option that belongs to no list; released with clo_deleteOption. key
  * is normalised (clo_trimDashes). A given default is parsed at once: an
  * invalid one ends the program with the parse message. defaultVal and helpStr
- * may be null. */
+ * may be null. Return mode: null, nothing kept. */
 SATUTIL_API clo_option *clo_createOption(const char *key, clo_dataType dataType,
                                          const char *defaultVal, const char *helpStr);
 
 /** Creates an option and appends it to list; returns it (owned by the list).
  * A key that already answers (as key or alias) ends the program with
- * `"-E- clo_addOption: option with key=%s already exists."`. */
+ * `"-E- clo_addOption: option with key=%s already exists."`. Return mode:
+ * null, the list unchanged. */
 SATUTIL_API clo_option *clo_addOption(clo_list *list, const char *key, clo_dataType dataType,
                                       const char *defaultVal, const char *helpStr);
 
-/** Appends option to list without any check; the list takes ownership. */
+/** Appends option to list without any check; the list takes ownership.
+ * Return mode: when the list cannot grow the option is not added and stays
+ * the caller's. */
 SATUTIL_API void clo_insertOption(clo_list *list, clo_option *option);
 
-/** Appends a normalised copy of alias to the option's aliases. */
+/** Appends a normalised copy of alias to the option's aliases (return mode:
+ * none added when memory is exhausted). */
 SATUTIL_API void clo_addOptionAlias(clo_option *option, const char *alias);
 
 /** Adds alias to the option that key answers to; an unknown key ends the
- * program with `"-E- clo_addAlias: key=%s does not exist."`. */
+ * program with `"-E- clo_addAlias: key=%s does not exist."` (return mode:
+ * nothing added). */
 SATUTIL_API void clo_addAlias(clo_list *list, const char *key, const char *alias);
 
 /** The option whose key or alias matches key (normalised; letter case per
@@ -156,7 +175,8 @@ SATUTIL_API clo_option *clo_getOption(const clo_list *list, int index);
 SATUTIL_API int clo_getNumOptions(const clo_list *list);
 
 /** Creates a position option (key "pos", help "position parameter") and
- * appends it to the list's position options; returns it (owned by the list). */
+ * appends it to the list's position options; returns it (owned by the list).
+ * Return mode: null. */
 SATUTIL_API clo_option *clo_addPositionOption(clo_list *list);
 
 /** Deletes every position option; the array and its capacity stay. */
@@ -169,7 +189,8 @@ SATUTIL_API clo_option *clo_getPositionOption(const clo_list *list, int index);
 
 /** A new, independent copy (readParFile 0), its tokens and values parsed from
  * its value or default. An option without key ends the program with
- * "-E- clo_copyOption: can not copy an option with a NULL key". */
+ * "-E- clo_copyOption: can not copy an option with a NULL key". Return mode:
+ * null. */
 SATUTIL_API clo_option *clo_copyOption(const clo_option *option);
 
 /** Releases the option's texts, tokens, values, aliases and the record;
@@ -180,7 +201,7 @@ SATUTIL_API void clo_deleteOption(clo_option *option);
 /** Key normalisation: white space trimmed at both ends, then every leading
  * dash or white space removed. clo_trimDashes works in place (null is
  * ignored); clo_trimDashesDup returns a new text the caller frees (an empty
- * text for null). */
+ * text for null; return mode: null when memory is exhausted). */
 SATUTIL_API void clo_trimDashes(char *str);
 SATUTIL_API char *clo_trimDashesDup(const char *str);
 /** @} */
@@ -191,7 +212,8 @@ SATUTIL_API const char *clo_dataTypeToString(clo_dataType dataType);
 
 /** Appends ptr to a growable pointer array: *array is the array (any object
  * pointer type), *storageSize its capacity, *count its length. A full array
- * grows by exactly 32 slots (unused slots null). Returns the index of ptr. */
+ * grows by exactly 32 slots (unused slots null). Returns the index of ptr
+ * (return mode: -1, the array unchanged, when it cannot grow). */
 SATUTIL_API int clo_addToArray(void *array, int *storageSize, int *count, void *ptr);
 
 /* ---- Process-wide settings --------------------------------------------- */
@@ -241,7 +263,8 @@ SATUTIL_API const char *clo_getHelpStr(void);
 /** The version line. clo_setVersion stores a copy (null clears it);
  * clo_setVersion2 stores `"<name> <version> (<build date> <build time>)"`,
  * with the library's build date as "Mmm dd yyyy" and time as "hh:mm:ss".
- * clo_getVersion returns the stored text or null. */
+ * clo_getVersion returns the stored text or null. Return mode: the stored
+ * text stays as it was when memory is exhausted. */
 SATUTIL_API void clo_setVersion(const char *str);
 SATUTIL_API void clo_setVersion2(const char *programName, const char *version);
 SATUTIL_API const char *clo_getVersion(void);
@@ -253,11 +276,15 @@ SATUTIL_API const char *clo_getVersion(void);
  * (null makes a boolean true and ends the program for any other type with
  * `"-E- clo_setOptionString: No value given for option key=%s"`), source is
  * copied (null gives "undefined"), the value is parsed and the callback
- * runs. val may be the option's own valStr. Returns 0. */
+ * runs. val may be the option's own valStr. Returns 0. The value's
+ * parameter-file line is not known here: sourceLine becomes 0. Return mode:
+ * -1; a value that cannot be taken (no value, an invalid token) leaves the
+ * option as it was; a failure inside the callback leaves the new value set. */
 SATUTIL_API int clo_setOptionString(clo_option *option, const char *val, const char *source);
 
 /** clo_setOptionString on the option that key answers to; returns 0, or -1
- * after `"-E- clo_setString: option=%s not found"` (the program goes on). */
+ * after `"-E- clo_setString: option=%s not found"` (the program goes on).
+ * Return mode: -1 as clo_setOptionString. */
 SATUTIL_API int clo_setString(clo_list *list, const char *key, const char *val, const char *source);
 
 /** Rebuilds the tokens from valStr (else defaultVal), split at blanks, tabs,
@@ -267,12 +294,14 @@ SATUTIL_API void clo_parseOptionString(clo_option *option);
 /** Rebuilds the tokens and the typed values. An invalid token ends the program
  * with `"-E- clo_parseOption: Invalid <type> value=%s for option key=%s"`.
  * Ints follow strtol base 0 and keep the low 32 bits; floats are doubles
- * rounded to single precision (beyond its range: infinity). */
+ * rounded to single precision (beyond its range: infinity). Return mode: the
+ * option is left without tokens and values (count 0). */
 SATUTIL_API void clo_parseOption(clo_option *option);
 
 /** A new copy of str (caller frees) with each "$NAME", "${NAME}" or
  * "$(NAME)" whose variable is set replaced by its value; other references
- * stay as written. No length limit. */
+ * stay as written. No length limit. Return mode: null when memory is
+ * exhausted. */
 SATUTIL_API char *clo_envExpandString(const char *str);
 
 /* ---- Typed access ----------------------------------------------------- */
@@ -284,7 +313,10 @@ SATUTIL_API char *clo_envExpandString(const char *str);
  * option's own and stay valid until its value is set again or it is deleted.
  * The by-key forms end the program with `"-E- <getter>: option=%s not found"`
  * for an unknown key; the array forms end it with `"-E- <getter>: count is
- * NULL"` for a null count. */
+ * NULL"` for a null count. Return mode: the text getters and the array
+ * getters return null (an array getter leaves count as it found it when it
+ * fails before reading the option), clo_getOptionBool, clo_getBool and the
+ * int getters 0, the float and double getters NaN. */
 
 /** @{ */
 /** 1 when the option (the option that key answers to) holds a value
@@ -344,14 +376,28 @@ SATUTIL_API double *clo_getDoubles(const clo_list *list, const char *key, int *c
 /** Applies one entry: key=value, -key (key=true) or a bare word. Key and value
  * are expanded (clo_envExpandString). An unknown key that neither the
  * extra-option nor the position-option rule takes ends the program with
- * `"-E- clo_readString: unknown option \"%s\" from %s"`. */
+ * `"-E- clo_readString: unknown option \"%s\" from %s"`. Return mode: the
+ * list unchanged (an option the extra-option rule added stays). */
 SATUTIL_API void clo_readString(clo_list *list, const char *str, const char *source);
 
 /** Applies every entry of a parameter file ("#" and ";" comment lines), with
  * the file's name as source; par entries read their file in place. Lines may
- * be of any length up to 16 MiB. Ends the program with a "-E- clo_readFile: "
- * message when the file cannot be opened, when a line is longer than 16 MiB,
- * or when the file is already being read (an include cycle). */
+ * be of any length up to 16 MiB. Ends the program with status 1 after a
+ * "-E- clo_readFile: " message on stderr:
+ * - "Can't open parameter file - %s" when the file cannot be opened, with
+ *   ": <strerror>" after the name when the process is out of descriptors;
+ * - "error reading parameter file - %s" when a read fails (a directory, an
+ *   I/O error), whatever was applied before; a read interrupted by a signal
+ *   is made again;
+ * - "line %ld of parameter file - %s is longer than 16777216 characters";
+ * - "parameter file - %s is already being read (par include cycle)";
+ * - "parameter file - %s is nested too deep (more than 64 files in a chain
+ *   of par includes)": par includes nest at most 64 files deep, the file
+ *   given here counting as the first.
+ *
+ * Values carry the line they came from (sourceLine). Return mode: the
+ * entries before the failing one stay applied; errors about a file that a
+ * par entry named carry that entry's source and line. */
 SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
 
 /** Applies argv[1] .. argv[argc-1] once with source "command line" (par's
@@ -361,7 +407,10 @@ SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
  * status 0 when one of them printed or wrote, or with status 1 when a dump
  * file could not be opened or written (after the writer's warning) or stdout
  * could not be written ("-E- clo_readArgsPar: could not write to standard
- * output"). */
+ * output"). Return mode: help, version and the dumps store their text (what
+ * they would print on stdout) with status 0 (1 when a dump file could not be
+ * written) instead of printing and ending the program; dump files are still
+ * written. */
 SATUTIL_API void clo_readArgsPar(clo_list *list, int argc, char *const argv[], int parFlag);
 
 /** Two passes: the first reads parameter files where par stands, the second
@@ -379,7 +428,9 @@ SATUTIL_API void clo_readOptions(clo_list *list, const clo_list *readList);
  * line on stdout and end the program with status 0 (status 1 after "-E-
  * clo_helpOptionCb: could not write to standard output", or the same with
  * clo_versionOptionCb, when stdout cannot take it). par reads the file named
- * by the value when readParFile is non-zero. */
+ * by the value when readParFile is non-zero. Return mode: help and version
+ * store the text they would print with status 0; errors about the file par
+ * names carry the par entry's source and line. */
 SATUTIL_API void clo_helpOptionCb(clo_option *option);
 SATUTIL_API void clo_versionOptionCb(clo_option *option);
 SATUTIL_API void clo_parOptionCb(clo_option *option);
@@ -412,7 +463,8 @@ SATUTIL_API void clo_dumpOptions(const clo_list *list);
 /** Writes "key = value" lines of the set options (not par nor
  * dump_options_paramfile). Returns 0, or -1 with a warning on stderr when the
  * file cannot be opened ("... Could not open ...") or not be written whole,
- * the close included ("clo_writeParameterFile - Could not write \"%s\"."). */
+ * the close included ("clo_writeParameterFile - Could not write \"%s\".").
+ * Return mode: -1 also when memory is exhausted. */
 SATUTIL_API int clo_writeParameterFile(const clo_list *list, const char *filename);
 
 /** Writes the ParamInfo XML document describing every option. Returns 0, or
@@ -421,11 +473,12 @@ SATUTIL_API int clo_writeParameterFile(const clo_list *list, const char *filenam
  * \"%s\"."). Texts are
  * written as their bytes under the ISO-8859-1 declaration; bytes XML cannot
  * hold (control characters other than tab, line feed and carriage return)
- * are written as they are. */
+ * are written as they are. Return mode: -1 also when memory is exhausted. */
 SATUTIL_API int clo_writeXmlFile(const clo_list *list, const char *filename);
 
 /** Program metadata written into every ParamInfo document as
- * `<tag>value</tag>` elements, in order of addition (both texts copied). */
+ * `<tag>value</tag>` elements, in order of addition (both texts copied).
+ * Return mode: nothing added when memory is exhausted. */
 SATUTIL_API void clo_addXmlProgramMetadata(const char *tag, const char *value);
 /** Removes all program metadata. */
 SATUTIL_API void clo_clearXmlProgramMetadata(void);

@@ -94,7 +94,9 @@ SATUTIL_API extern const olog_backend olog_backends_end;
  * terminator), which is copied: the caller's records may live on its stack
  * and keep sharing their data pointers with the logger's copies. With err
  * given, every backend's print_error runs and reports there; with err null,
- * has_error runs until the first failure. When a check fails, every
+ * has_error runs until the first failure. A formatted backend without state
+ * (its construction failed and said why on stderr, or ran out of memory)
+ * fails as well, with nothing more on err. When a check fails, every
  * backend is destroyed (files closed, buffers freed; do not destroy them
  * again) and null is returned. When memory runs out the backends are
  * destroyed the same way and null is returned, with `"Couldn't malloc
@@ -263,8 +265,11 @@ typedef struct olog_streamf_state {
  * printing thread looks names up with phash_get). A format error is reported once
  * on the process's standard error stream and the output is only opened once
  * the format has compiled, so a bad format creates no file. A backend without
- * state prints nothing and releases nothing. A time text that does not fit
- * time_buffer_size is written as nothing.
+ * state prints nothing and releases nothing, and olog_create refuses it. A
+ * file the backend opened is closed when the logger is destroyed; when it
+ * did not receive everything, the close included, that is reported on stderr
+ * as `"olog: could not write \"<file_name>\"\n"`, as for the file backend. A time text that does
+ * not fit time_buffer_size is written as nothing.
  *
  * The time text is formatted once per second by each thread that prints
  * through the backend and reused for that thread's later messages of that

@@ -8,7 +8,8 @@
  * they read both at each call and keep nothing. The substring helpers
  * (zs_*): any thread. The file-format lookups: any thread. The only global
  * state is the file-format table, loaded from
- * "$MRDATAROOT/common/file_formats.txt" on the first lookup (or by
+ * "$MRDATAROOT/common/file_formats.txt" (or, with MRDATAROOT unset, from the
+ * table installed with the library) on the first lookup (or by
  * readFileFormats): concurrent first lookups load it once and all see the
  * same table. Reloading it with readFileFormats while other threads look
  * formats up, or still use texts from earlier lookups, is the caller's
@@ -94,6 +95,12 @@ SATUTIL_API char *zs_substr(const char *text, const char *sub);
 /** Loads the table from "$MRDATAROOT/common/file_formats.txt" (expanded with
  * parse_file_name), replacing a table loaded before: the texts of the old
  * table are released, so pointers from earlier lookups become invalid.
+ * With MRDATAROOT unset or empty, the file is the one installed with the
+ * library, "<datadir>/satutil/common/file_formats.txt" with the data folder
+ * of the prefix the library was built for (/usr/share/satutil/common/... for
+ * the Debian packages, where satutil-data holds it); a set MRDATAROOT always
+ * wins, and is never completed from the installed file. The messages name
+ * the path that was tried.
  * Threads: not while another thread looks formats up or uses texts from
  * earlier lookups (the caller's error).
  * Lines are trimmed; empty lines and lines starting with "#" are skipped;
@@ -101,19 +108,24 @@ SATUTIL_API char *zs_substr(const char *text, const char *sub);
  * number an int, written right before the first ":"). Returns the result of
  * closing the file (0). Any problem with the file ends the process with
  * status 1 after one message on stdout: "Error - Could not open file format
- * definition file <path>", "Error - Could not read ..." (a read error, or a
- * stream that cannot go back to its start), "Error - Could not allocate
- * space for the file format definition file <path>", or "-E-
- * fileFormatUtils Line <check>: ... on line <line> of file <path>." for a
- * bad record (checks 67: unreadable record, 99: no first ":", 110: no second
- * ":", 123: more records than in the first pass). */
+ * definition file <path>", "Error - Could not read file format definition
+ * file <path>" (a read error, such as a directory or an I/O error, or a
+ * stream that cannot go back to its start; a read interrupted by a signal is
+ * made again), "Error - Could not allocate space for the file format
+ * definition file <path>" (memory for the table or for a line ran out), or
+ * "-E- fileFormatUtils Line <check>: ... on line <line> of file <path>." for
+ * a bad record (checks 67: unreadable record, 99: no first ":", 110: no
+ * second ":", 123: the second pass finds more records than the first, "Read
+ * more lines the second time through", or fewer, "Read fewer lines the
+ * second time through", on its last line). */
 SATUTIL_API int readFileFormats(void);
 
 /** Position (from 0, in file order) of the first format whose number text
  * equals key exactly, or whose name or extension equals it ignoring case;
  * key is stripped of white space first. -1 for a null key, a key empty after
  * stripping (neither loads the table) or a key no format has. Loads the table
- * on first use, once even when several threads look up at the same time. */
+ * on first use, once even when several threads look up at the same time.
+ * Allocates nothing. */
 SATUTIL_API int32_t getInternalIndex(const char *key);
 
 /** The number of the format key names (its number text read as an integer),

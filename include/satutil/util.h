@@ -114,12 +114,16 @@ SATUTIL_API int swapc_bytes2(const char *source, char *target, int size, int cou
 
 /** As fread; when order differs from endianess(), the bytes of every one of
  * the count elements of buffer are reversed afterwards. Returns the number
- * of elements read. */
+ * of elements read. A read that a signal interrupts (EINTR) is taken up
+ * where it stopped. */
 SATUTIL_API size_t fread_swap(int order, void *buffer, size_t size, size_t count, FILE *stream);
 
 /** As fwrite; when order differs from endianess(), writes a byte-reversed
  * copy and leaves data unchanged. Returns the number of elements written;
- * 0 when the copy cannot be allocated (nothing is written then). */
+ * 0 when the copy cannot be allocated (nothing is written then). A write
+ * that a signal interrupts (EINTR) is taken up where it stopped; what a
+ * buffered stream held when its flush was interrupted, stdio has already
+ * dropped. */
 SATUTIL_API size_t fwrite_swap(int order, const void *data, size_t size, size_t count,
                                FILE *stream);
 
@@ -138,8 +142,12 @@ SATUTIL_API int32_t lenstr_(const char *text, size_t length);
 /** Reads a look-up table of 256 rows of three short integers into the three
  * arrays (as fscanf `"%hd%hd%hd\n"`; a number beyond the 16-bit range keeps
  * its low 16 bits). Rows the file does not supply keep their values. Returns 0 when
- * the file was opened; otherwise prints "[getlut_file] error opening the lut
- * file" on stdout and returns 1. */
+ * the file was opened and read to its end (or to its 256th row); when it
+ * cannot be opened, prints "[getlut_file] error opening the lut file" on
+ * stdout and returns 1; when a read fails (a directory, an I/O error),
+ * prints "[getlut_file] error reading the lut file" on stdout and returns -1,
+ * the rows before the failure stored. A read interrupted by a signal is made
+ * again. */
 SATUTIL_API int getlut_file(const char *path, int16_t *first, int16_t *second, int16_t *third);
 
 /** Set to 1 at load; the library itself never reads or writes it. */

@@ -32,7 +32,7 @@ namespace {
 
 // Prints, then ends the process unless the parse asked to get control back.
 int printed(const argpar_state *state, FILE *stream) {
-  if ((state->flags & ARGPAR_NO_EXIT) != 0) return -1;
+  if ((state->flags & ARGPAR_NO_EXIT) != 0) return ARGPAR_ERR_PRINTED;
   end_after_output(stream);
 }
 

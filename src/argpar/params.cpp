@@ -83,7 +83,8 @@ int params_parser(int key, char *arg, argpar_state *state) {
       if (all_known_params == nullptr) return 0;
       print_listing();
       drop_tables();
-      if (state->hook == &failed_mark || (state->flags & ARGPAR_NO_EXIT) != 0) return -1;
+      if (state->hook == &failed_mark || (state->flags & ARGPAR_NO_EXIT) != 0)
+        return ARGPAR_ERR_PRINTED;
       end_after_output(out_stream());
     default: return 0;
   }

@@ -276,14 +276,14 @@ void forgetListIndexes() noexcept {
   registry = nullptr;
 }
 
-int appendAlias(clo_option *option, char *alias) noexcept {
+int appendAlias(clo_option *option, char *alias) {
   const int index =
       addToArray(&option->aliases, &option->aliasStorageSize, &option->numAliases, alias);
   noteAppend(&option->aliases, index);
   return index;
 }
 
-int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr) noexcept {
+int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr) {
   const int index = addToArray(array, storageSize, count, ptr);
   noteAppend(array, index);
   return index;

@@ -20,18 +20,28 @@ void printElements(FILE *out, const clo_option *option, const void *array, Print
 
 // The option head, the alias group and the default: what the usage line and
 // the dump line share.
-void printHead(const clo_option *option) noexcept {
-  std::printf("   %s (%s)", option->key, clo_dataTypeToString(option->dataType));
+void printHead(FILE *out, const clo_option *option) noexcept {
+  std::fprintf(out, "   %s (%s)", option->key, clo_dataTypeToString(option->dataType));
   for (int i = 0; i < option->numAliases; ++i)
-    std::printf(i == 0 ? " (alias=%s" : ",%s", option->aliases[i]);
-  if (option->numAliases > 0) std::fputs(")", stdout);
-  if (option->defaultVal != nullptr) std::printf(" (default=%s)", option->defaultVal);
+    std::fprintf(out, i == 0 ? " (alias=%s" : ",%s", option->aliases[i]);
+  if (option->numAliases > 0) std::fputs(")", out);
+  if (option->defaultVal != nullptr) std::fprintf(out, " (default=%s)", option->defaultVal);
+}
+
+void printOption(FILE *out, const clo_option *option) noexcept {
+  if (option->dataType == CLO_DT_HELPSTRING) {
+    if (option->helpStr != nullptr) std::fprintf(out, "   %s", option->helpStr);
+    return;
+  }
+  printHead(out, option);
+  if (option->helpStr != nullptr) std::fprintf(out, " = %s", option->helpStr);
 }
 
 void printOptionValue(FILE *out, const clo_option *option) noexcept {
   if (option->count == 0) {
     if (option->dataType == CLO_DT_HELPSTRING) return;
-    bool known = option->dataType >= CLO_DT_BOOLEAN && option->dataType <= CLO_DT_OFILE;
+    const detail::DataType *type = detail::dataTypeOf(option->dataType);
+    const bool known = type != nullptr && type->holdsValues;
     // Text kept as is: "unknown type" with a blank, unlike the type name
     // "unknownType"; value listings have always spelt it so.
     std::fputs(known ? "<noValue>" : "unknown type", out);
@@ -71,47 +81,67 @@ void printOptionValue(FILE *out, const clo_option *option) noexcept {
   if (option->count > 1) std::fputc(']', out);
 }
 
-}  // namespace
-
-extern "C" {
-
-void clo_printVersion(void) {
-  const char *version = clo_getVersion();
-  std::printf("%s\n", version != nullptr ? version : "Version String not set.");
-}
-
-void clo_printHelpString(void) {
+void printHelpString(FILE *out) noexcept {
   const char *help = clo_getHelpStr();
-  if (help != nullptr) std::printf("%s\n", help);
+  if (help != nullptr) std::fprintf(out, "%s\n", help);
 }
 
-void clo_printOption(const clo_option *option) {
-  if (option->dataType == CLO_DT_HELPSTRING) {
-    if (option->helpStr != nullptr) std::printf("   %s", option->helpStr);
-    return;
-  }
-  printHead(option);
-  if (option->helpStr != nullptr) std::printf(" = %s", option->helpStr);
-}
-
-void clo_printOptions(const clo_list *list) {
+void printOptions(FILE *out, const clo_list *list) {
   detail::forEachChosenOption(
       list,
-      [](const clo_option *option) {
+      [out](const clo_option *option) {
         if (option->helpStr == nullptr) return;
-        clo_printOption(option);
-        std::fputc('\n', stdout);
+        printOption(out, option);
+        std::fputc('\n', out);
       },
       [](const char *key) {
         detail::warn("clo_printOptions - Could not find option \"%s\" in option list.\n", key);
       });
 }
 
-void clo_printUsage(const clo_list *list) {
-  clo_printVersion();
-  clo_printHelpString();
-  clo_printOptions(list);
+void dumpOption(FILE *out, const clo_option *option) noexcept {
+  if (option->dataType == CLO_DT_HELPSTRING) return;
+  printHead(out, option);
+  if (option->valStr != nullptr) {
+    std::fputs(" (current=", out);
+    printOptionValue(out, option);
+    std::fputs(")", out);
+  }
+  if (option->source != nullptr) std::fprintf(out, " (source=%s)", option->source);
 }
+
+}  // namespace
+
+void detail::printVersion(FILE *out) {
+  const char *version = clo_getVersion();
+  std::fprintf(out, "%s\n", version != nullptr ? version : "Version String not set.");
+}
+
+void detail::printUsage(FILE *out, const clo_list *list) {
+  printVersion(out);
+  printHelpString(out);
+  printOptions(out, list);
+}
+
+void detail::dumpOptions(FILE *out, const clo_list *list) {
+  printVersion(out);
+  for (int i = 0; i < list->numOptions; ++i) {
+    dumpOption(out, list->options[i]);
+    std::fputc('\n', out);
+  }
+}
+
+extern "C" {
+
+void clo_printVersion(void) { detail::printVersion(stdout); }
+
+void clo_printHelpString(void) { printHelpString(stdout); }
+
+void clo_printOption(const clo_option *option) { printOption(stdout, option); }
+
+void clo_printOptions(const clo_list *list) { printOptions(stdout, list); }
+
+void clo_printUsage(const clo_list *list) { detail::printUsage(stdout, list); }
 
 void clo_printOptionVal(const clo_option *option) { printOptionValue(stdout, option); }
 
@@ -125,23 +155,8 @@ void clo_printVals(const clo_list *list) {
   }
 }
 
-void clo_dumpOption(const clo_option *option) {
-  if (option->dataType == CLO_DT_HELPSTRING) return;
-  printHead(option);
-  if (option->valStr != nullptr) {
-    std::fputs(" (current=", stdout);
-    clo_printOptionVal(option);
-    std::fputs(")", stdout);
-  }
-  if (option->source != nullptr) std::printf(" (source=%s)", option->source);
-}
+void clo_dumpOption(const clo_option *option) { dumpOption(stdout, option); }
 
-void clo_dumpOptions(const clo_list *list) {
-  clo_printVersion();
-  for (int i = 0; i < list->numOptions; ++i) {
-    clo_dumpOption(list->options[i]);
-    std::fputc('\n', stdout);
-  }
-}
+void clo_dumpOptions(const clo_list *list) { detail::dumpOptions(stdout, list); }
 
 }  // extern "C"

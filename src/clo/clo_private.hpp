@@ -1,6 +1,10 @@
 // Internals shared by the units of the options subsystem. Nothing here is
-// exported; every function is noexcept and ends the program instead of
-// throwing, so no exception can reach a C caller.
+// exported. A failure ends the program in exit mode; in return mode it
+// unwinds (util::detail::Failure) to the outermost exported function, which
+// every exported function that can fail runs its work through (entry), so
+// no exception reaches a caller. What can fail is therefore not noexcept,
+// and whatever it holds while it runs is owned by something that releases
+// it on the way out.
 #pragma once
 
 #include <satutil/clo.h>
@@ -17,6 +21,8 @@
 
 #include <type_traits>
 
+#include "util/errors.hpp"
+
 static_assert(std::is_standard_layout_v<clo_option> && std::is_trivially_copyable_v<clo_option>);
 static_assert(std::is_standard_layout_v<clo_list> && std::is_trivially_copyable_v<clo_list>);
 
@@ -24,19 +30,36 @@ namespace satutil::clo::detail {
 
 // ---- support (clo_support.cpp) ----
 
-// Writes one "-E- ..." line on stderr and ends the program with status 1.
-[[noreturn]] void fail(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
+using satutil::util::detail::entry;
+using satutil::util::detail::Failure;
+using satutil::util::detail::Origin;
+
+// Prints format with its arguments on stderr, as given, and ends the program
+// with status 1 (in return mode: stores the text and unwinds). It adds
+// nothing: each caller's format is its whole message, the "-E- " and the
+// line end included.
+[[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// As fail, for a message about the value of an option: the stored error
+// names where the value came from (the option's source and line).
+[[noreturn]] void failValue(const clo_option *option, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Writes a warning on stderr; the program goes on.
 void warn(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
 
-[[noreturn]] void outOfMemory() noexcept;
+[[noreturn]] void outOfMemory();
 
 // Checked allocation: the program ends when memory runs out.
-void *checkedMalloc(size_t size) noexcept;
-void *checkedCalloc(size_t count, size_t size) noexcept;
-char *dupText(const char *text) noexcept;  // null stays null
-char *dupText(const char *text, size_t length) noexcept;
+void *checkedMalloc(size_t size);
+void *checkedCalloc(size_t count, size_t size);
+char *dupText(const char *text);  // null stays null
+char *dupText(const char *text, size_t length);
+
+// Owns a malloc'd block until it is released or handed on.
+struct FreeDeleter {
+  void operator()(void *block) const noexcept { std::free(block); }
+};
 
 // White space as the current locale classifies it, byte by byte: the
 // subsystem trims keys and values as trimBlanks does. The help splitter's
@@ -48,8 +71,9 @@ inline bool isLocaleSpace(char c) noexcept {
 
 // Appends ptr to a growable array of T pointers: a full array grows by
 // exactly 32 slots and the new slots are null.
+// Nothing changes when the array cannot grow.
 template <typename T>
-int addToArray(T ***array, int *storageSize, int *count, T *ptr) noexcept {
+int addToArray(T ***array, int *storageSize, int *count, T *ptr) {
   if (*count >= *storageSize) {
     if (*storageSize > INT_MAX - 32) outOfMemory();
     int newSize = *storageSize + 32;
@@ -72,14 +96,14 @@ class TextBuffer {
   TextBuffer(const TextBuffer &) = delete;
   TextBuffer &operator=(const TextBuffer &) = delete;
 
-  void append(const char *text, size_t length) noexcept {
+  void append(const char *text, size_t length) {
     reserve(length);
     if (length > 0) std::memcpy(data_ + length_, text, length);
     length_ += length;
     data_[length_] = '\0';
   }
-  void append(const char *text) noexcept { append(text, std::strlen(text)); }
-  void append(char c) noexcept { append(&c, 1); }
+  void append(const char *text) { append(text, std::strlen(text)); }
+  void append(char c) { append(&c, 1); }
   void clear() noexcept {
     length_ = 0;
     if (data_ != nullptr) data_[0] = '\0';
@@ -87,11 +111,11 @@ class TextBuffer {
   size_t length() const noexcept { return length_; }
   // Always a valid text, empty before the first append.
   const char *text() const noexcept { return data_ != nullptr ? data_ : ""; }
-  char *data() noexcept {
+  char *data() {
     reserve(0);
     return data_;
   }
-  char *release() noexcept {
+  char *release() {
     reserve(0);
     char *result = data_;
     data_ = nullptr;
@@ -100,7 +124,7 @@ class TextBuffer {
   }
 
  private:
-  void reserve(size_t extra) noexcept {
+  void reserve(size_t extra) {
     if (extra > SIZE_MAX - 1 - length_) outOfMemory();
     size_t needed = length_ + extra + 1;
     if (needed <= capacity_) return;
@@ -117,6 +141,48 @@ class TextBuffer {
   size_t length_ = 0;
   size_t capacity_ = 0;
 };
+
+// ---- data types (clo_list.cpp, clo_print.cpp, clo_value.cpp) ----
+
+// The option data types, one row each in the order of clo_dataType: the name
+// clo_dataTypeToString gives; whether an option of the type holds values
+// that a parameter file, and the browser form, can set (the form's list
+// CLO_TYPES in web/paramform/paramform.js names exactly these, and a test
+// holds the two together); whether its values stay tokens, with no typed
+// conversion.
+struct DataType {
+  clo_dataType type;
+  const char *name;
+  bool holdsValues;
+  bool tokensOnly;
+};
+inline constexpr DataType dataTypes[] = {
+    {CLO_DT_BOOLEAN, "boolean", true, false},
+    {CLO_DT_INT, "int", true, false},
+    {CLO_DT_INT64, "int64", true, false},
+    {CLO_DT_FLOAT, "float", true, false},
+    {CLO_DT_DOUBLE, "double", true, false},
+    {CLO_DT_STRING, "string", true, true},
+    {CLO_DT_IFILE, "ifile", true, true},
+    {CLO_DT_OFILE, "ofile", true, true},
+    {CLO_DT_HELPSTRING, "helpString", false, true},
+    {CLO_DT_POSITION, "position", false, false},
+};
+inline constexpr int dataTypeCount = static_cast<int>(sizeof dataTypes / sizeof dataTypes[0]);
+
+constexpr bool dataTypesInEnumOrder() noexcept {
+  for (int i = 0; i < dataTypeCount; ++i)
+    if (static_cast<int>(dataTypes[i].type) != i) return false;
+  return true;
+}
+static_assert(dataTypesInEnumOrder(), "the rows of dataTypes follow clo_dataType");
+static_assert(dataTypeCount == CLO_DT_POSITION + 1, "every clo_dataType has its row");
+
+// The row of type; null for a value no data type has.
+inline const DataType *dataTypeOf(clo_dataType type) noexcept {
+  const int i = static_cast<int>(type);
+  return i >= 0 && i < dataTypeCount ? &dataTypes[i] : nullptr;
+}
 
 // ---- look-up (clo_list.cpp, clo_index.cpp) ----
 
@@ -139,8 +205,8 @@ inline bool sameKey(const char *stored, const char *key, size_t length, bool ign
 // index of the new element.
 void indexAdopt(const clo_list *list) noexcept;
 void indexForget(const clo_list *list) noexcept;
-int appendAlias(clo_option *option, char *alias) noexcept;
-int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr) noexcept;
+int appendAlias(clo_option *option, char *alias);
+int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr);
 bool indexFind(const clo_list *list, const char *key, size_t length, bool ignoreCase,
                clo_option **found) noexcept;
 
@@ -162,7 +228,7 @@ const char *const *selectedKeys() noexcept;
 // selected keys in order (a key without option is reported through
 // `missing`), or every option of the list.
 template <typename Visit, typename Missing>
-void forEachChosenOption(const clo_list *list, Visit visit, Missing missing) noexcept {
+void forEachChosenOption(const clo_list *list, Visit visit, Missing missing) {
   const char *const *keys = selectedKeys();
   if (keys != nullptr) {
     for (; *keys != nullptr; ++keys) {
@@ -177,14 +243,31 @@ void forEachChosenOption(const clo_list *list, Visit visit, Missing missing) noe
   for (int i = 0; i < list->numOptions; ++i) visit(list->options[i]);
 }
 
+// ---- values (clo_value.cpp) ----
+
+// clo_setOptionString with the parameter-file line of the value (0 for
+// none), kept in the option's sourceLine and named by errors about it.
+int setOptionValue(clo_option *option, const char *val, const char *source, int line);
+
 // ---- reading (clo_read.cpp) ----
+
+// clo_readString for an entry on a parameter-file line (0 for none).
+void readEntry(clo_list *list, const char *str, const char *source, int line);
 
 // For a caller that goes on after a program this subsystem ended (a harness
 // that turns exit into a jump back out of the reading call): the records of
 // the parameter files that were being read lived on the stack the jump
 // abandoned, so the reader must forget them before it reads again, or the
 // next file would be checked for include cycles against dead records. A
-// program whose exit really ends it never needs this.
+// program whose exit really ends it never needs this; return mode restores
+// the records itself.
 void forgetFilesBeingRead() noexcept;
+
+// ---- printing (clo_print.cpp) ----
+
+// The listings of help, version and dump_options, on the stream given.
+void printVersion(FILE *out);
+void printUsage(FILE *out, const clo_list *list);
+void dumpOptions(FILE *out, const clo_list *list);
 
 }  // namespace satutil::clo::detail

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "clo/clo_private.hpp"
+#include "util/file_io.hpp"
 
 namespace detail = satutil::clo::detail;
 
@@ -30,10 +31,9 @@ namespace {
 
 clo_programMetadataList programMetadata = {0, 0, nullptr};
 
-struct FileCloser {
-  void operator()(FILE *file) const noexcept { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+// Its writes go on after a signal interrupts them; finish() tells whether
+// everything reached the file.
+using File = satutil::util::detail::OutputFile;
 
 void indent(FILE *file, int level) noexcept {
   for (int i = 0; i < level; ++i) std::fputs("    ", file);
@@ -67,7 +67,7 @@ class HelpSplitter {
  public:
   explicit HelpSplitter(FILE *file) noexcept : file_(file) {}
 
-  void run(const char *help) noexcept {
+  void run(const char *help) {
     const char *line = help != nullptr ? help : "";
     while (*line != '\0') {
       const char *end = std::strchr(line, '\n');
@@ -88,7 +88,7 @@ class HelpSplitter {
   }
 
  private:
-  void takeLine(const char *line, const char *end) noexcept {
+  void takeLine(const char *line, const char *end) {
     // The pieces around the first and second colon, as a tokenizer on ":"
     // sees them: leading colons and runs of colons separate nothing.
     const char *first = line;
@@ -148,7 +148,7 @@ class HelpSplitter {
   detail::TextBuffer valueDescription_;
 };
 
-void writeXmlOption(FILE *file, const clo_option *option) noexcept {
+void writeXmlOption(FILE *file, const clo_option *option) {
   if (option->dataType == CLO_DT_HELPSTRING) return;
   std::fprintf(file, "        <option type=\"%s\">\n", clo_dataTypeToString(option->dataType));
   clo_writeXmlTag(file, 3, "name", option->key);
@@ -169,8 +169,8 @@ void writeXmlOption(FILE *file, const clo_option *option) noexcept {
   clo_writeXmlEndTag(file, 2, "option");
 }
 
-File openForWriting(const char *writer, const char *filename) noexcept {
-  File file(std::fopen(filename, "w"));
+File openForWriting(const char *writer, const char *filename) {
+  File file(satutil::util::detail::open_output(filename, "w"));
   // The stream is allocated: lack of memory ends the program as it does
   // everywhere in this subsystem.
   if (!file && errno == ENOMEM) detail::outOfMemory();
@@ -182,10 +182,7 @@ File openForWriting(const char *writer, const char *filename) noexcept {
 // stdio still buffers is written by fclose, so a full disk can show there
 // and only there.
 int closeWritten(const char *writer, File file, const char *filename) noexcept {
-  FILE *out = file.release();
-  bool failed = std::ferror(out) != 0;
-  if (std::fclose(out) != 0) failed = true;
-  if (!failed) return 0;
+  if (file.finish()) return 0;
   detail::warn("%s - Could not write \"%s\".\n", writer, filename);
   return -1;
 }
@@ -193,6 +190,9 @@ int closeWritten(const char *writer, File file, const char *filename) noexcept {
 void warnMissing(const char *writer, const char *key) noexcept {
   detail::warn("%s - Could not find option \"%s\" in option list.\n", writer, key);
 }
+
+int writeParameterFile(const clo_list *list, const char *filename);
+int writeXmlFile(const clo_list *list, const char *filename);
 
 }  // namespace
 
@@ -222,12 +222,20 @@ void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text) 
 }
 
 void clo_addXmlProgramMetadata(const char *tag, const char *value) {
-  auto *entry =
-      static_cast<clo_programMetadata *>(detail::checkedMalloc(sizeof(clo_programMetadata)));
-  entry->tag = detail::dupText(tag);
-  entry->value = detail::dupText(value);
-  detail::addToArray(&programMetadata.entries, &programMetadata.storageSize, &programMetadata.count,
-                     entry);
+  detail::entry([&] {
+    using Text = std::unique_ptr<char, detail::FreeDeleter>;
+    Text tagCopy(detail::dupText(tag));
+    Text valueCopy(detail::dupText(value));
+    std::unique_ptr<clo_programMetadata, detail::FreeDeleter> entry(
+        static_cast<clo_programMetadata *>(detail::checkedMalloc(sizeof(clo_programMetadata))));
+    entry->tag = tagCopy.get();
+    entry->value = valueCopy.get();
+    detail::addToArray(&programMetadata.entries, &programMetadata.storageSize,
+                       &programMetadata.count, entry.get());
+    entry.release();
+    tagCopy.release();
+    valueCopy.release();
+  });
 }
 
 void clo_clearXmlProgramMetadata(void) {
@@ -241,6 +249,18 @@ void clo_clearXmlProgramMetadata(void) {
 }
 
 int clo_writeParameterFile(const clo_list *list, const char *filename) {
+  return detail::entry(-1, [&] { return writeParameterFile(list, filename); });
+}
+
+int clo_writeXmlFile(const clo_list *list, const char *filename) {
+  return detail::entry(-1, [&] { return writeXmlFile(list, filename); });
+}
+
+}  // extern "C"
+
+namespace {
+
+int writeParameterFile(const clo_list *list, const char *filename) {
   File file = openForWriting("clo_writeParameterFile", filename);
   if (!file) return -1;
   FILE *out = file.get();
@@ -257,7 +277,7 @@ int clo_writeParameterFile(const clo_list *list, const char *filename) {
   return closeWritten("clo_writeParameterFile", std::move(file), filename);
 }
 
-int clo_writeXmlFile(const clo_list *list, const char *filename) {
+int writeXmlFile(const clo_list *list, const char *filename) {
   File file = openForWriting("clo_writeXmlFile", filename);
   if (!file) return -1;
   FILE *out = file.get();
@@ -282,4 +302,4 @@ int clo_writeXmlFile(const clo_list *list, const char *filename) {
   return closeWritten("clo_writeXmlFile", std::move(file), filename);
 }
 
-}  // extern "C"
+}  // namespace

@@ -74,6 +74,15 @@ int any_print_error(olog *log, FILE *stream) noexcept {
   return failed;
 }
 
+// A formatted backend whose construction failed has no state and, as its
+// contract says, no error test: a logger would take every line for it and
+// write none. Its construction has reported why (memory aside).
+int any_stateless(olog *log) noexcept {
+  for (olog_backend *b = log->backends; !is_end(b); ++b)
+    if (b->print == olog_backend_streamf_printf && b->data == nullptr) return 1;
+  return 0;
+}
+
 int any_has_error(olog *log) noexcept {
   for (olog_backend *b = log->backends; !is_end(b); ++b)
     if (b->has_error != nullptr && b->has_error(log, b) != 0) return 1;
@@ -119,7 +128,8 @@ extern "C" olog *olog_create(const olog_backend *backends, FILE *err) {
     return nullptr;
   }
   std::memcpy(log->backends, backends, count * sizeof(olog_backend));
-  const int failed = err != nullptr ? any_print_error(log, err) : any_has_error(log);
+  int failed = err != nullptr ? any_print_error(log, err) : any_has_error(log);
+  if (any_stateless(log)) failed = 1;
   if (failed) {
     destroy_backends(log);
     release(log);

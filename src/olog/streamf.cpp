@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "olog/streamf.hpp"
+#include "util/file_io.hpp"
 #include "util/text_copy.hpp"
 
 static_assert(std::is_standard_layout_v<olog_streamf_config> &&
@@ -34,9 +35,18 @@ static_assert(std::is_standard_layout_v<backend_data>);
 // be reused by a later backend with another time format.
 std::atomic<uint64_t> next_id{1};
 
+// Lines still in stdio's buffer reach a file the backend opened only at its
+// close: a full disk may show there alone, so a file that did not receive
+// everything is named as the file backend names it.
+void close_own_file(backend_data *s) noexcept {
+  bool failed = std::ferror(s->state.stream) != 0;
+  if (std::fclose(s->state.stream) != 0) failed = true;
+  if (failed) std::fprintf(stderr, "olog: could not write \"%s\"\n", s->state.file_name);
+}
+
 void release(backend_data *s) noexcept {
   if (s == nullptr) return;
-  if (s->state.file_name != nullptr && s->state.stream != nullptr) std::fclose(s->state.stream);
+  if (s->state.file_name != nullptr && s->state.stream != nullptr) close_own_file(s);
   std::free(s->state.file_name);
   std::free(s->state.format);
   std::free(s->state.time_format);
@@ -52,8 +62,9 @@ bool open_output(backend_data *s, const olog_streamf_config *config) noexcept {
     s->state.file_name = copy_text(config->file_name);
     if (s->state.file_name == nullptr) return false;
     errno = EINVAL;  // a missing mode
-    s->state.stream =
-        config->file_mode != nullptr ? std::fopen(config->file_name, config->file_mode) : nullptr;
+    s->state.stream = config->file_mode != nullptr
+                          ? satutil::util::detail::open_output(config->file_name, config->file_mode)
+                          : nullptr;
     if (s->state.stream == nullptr) {
       std::fprintf(stderr, "Error opening file %s: %s\n", config->file_name, std::strerror(errno));
       return false;

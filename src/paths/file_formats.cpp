@@ -14,8 +14,11 @@
 #include <mutex>
 
 #include "paths/file_formats_loader.hpp"
+#include "util/line_reader.hpp"
 
 namespace {
+
+using satutil::util::detail::LineReader;
 
 // The process-wide table: three parallel arrays of numFormats texts each,
 // in file order. isFormatsLoaded is set once loading has begun.
@@ -65,25 +68,26 @@ constexpr int kSurplusRecordCheck = 123;
 // comments, whole whatever their length.
 class RecordReader {
  public:
-  RecordReader(std::FILE *stream, const char *path) noexcept : stream_(stream), path_(path) {}
-  ~RecordReader() { std::free(buffer_); }
-  RecordReader(const RecordReader &) = delete;
-  RecordReader &operator=(const RecordReader &) = delete;
+  RecordReader(std::FILE *stream, const char *path) noexcept : lines_(stream), path_(path) {}
 
   // The next record line, or null at the end of the file. The text stays
   // valid until the next call and may be changed by the caller.
   char *next() noexcept {
     for (;;) {
-      errno = 0;
-      if (getline(&buffer_, &capacity_, stream_) < 0) {
-        if (std::ferror(stream_) == 0) return nullptr;
-        if (errno == ENOMEM || errno == EOVERFLOW) fail_allocation(path_);
-        fail_read(path_);
+      LineReader::Line line;
+      switch (lines_.next(&line)) {
+        case LineReader::Status::kLine: break;
+        case LineReader::Status::kEnd: return nullptr;
+        case LineReader::Status::kNoMemory: fail_allocation(path_);
+        default: fail_read(path_);
       }
       if (line_ == INT_MAX) fail_read(path_);
       ++line_;
-      trimBlanks(buffer_);
-      if (buffer_[0] != '\0' && buffer_[0] != '#') return buffer_;
+      // A NUL byte ends the line's text, as it did for the C string
+      // functions the records have always been read with.
+      line.text[line.length] = '\0';
+      trimBlanks(line.text);
+      if (line.text[0] != '\0' && line.text[0] != '#') return line.text;
     }
   }
 
@@ -91,15 +95,13 @@ class RecordReader {
   int line() const noexcept { return line_; }
 
   void rewind() noexcept {
-    if (std::fseek(stream_, 0, SEEK_SET) != 0) fail_read(path_);
+    if (!lines_.rewind()) fail_read(path_);
     line_ = 0;
   }
 
  private:
-  std::FILE *stream_;
+  LineReader lines_;
   const char *path_;
-  char *buffer_ = nullptr;
-  size_t capacity_ = 0;
   int line_ = 0;
 };
 
@@ -191,8 +193,13 @@ int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *pat
     if (table.index[i] == nullptr || table.name[i] == nullptr || table.extension[i] == nullptr)
       fail_allocation(path);
   }
-  // A file that lost records between the passes leaves the table at the
-  // records actually stored: no slot of it is ever left null.
+  // A file that lost records between the passes is refused as one that
+  // gained some is: either way it is not the file the first pass counted.
+  if (table.count < counted) {
+    table.release();
+    fail_record(kSurplusRecordCheck, "Read fewer lines the second time through", reader.line(),
+                path);
+  }
 
   Table old{numFormats, formatIndex, formatName, formatExtension};
   numFormats = table.count;
@@ -206,7 +213,14 @@ int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *pat
 extern "C" int readFileFormats(void) {
   isFormatsLoaded = 1;
   char path[SATUTIL_FILE_NAME_SIZE];
-  parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
+  // Without a data root of the user's, the table the library was installed
+  // with: a program linked against the installed library alone finds it.
+  // An empty MRDATAROOT names no folder, so it counts as unset.
+  const char *root = std::getenv("MRDATAROOT");
+  if (root == nullptr || root[0] == '\0')
+    parse_file_name(SATUTIL_INSTALLED_DATA_DIR "/common/file_formats.txt", path);
+  else
+    parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
   std::FILE *stream = std::fopen(path, "r");
   if (stream == nullptr) {
     std::printf("Error - Could not open file format definition file %s\n", path);
@@ -215,23 +229,27 @@ extern "C" int readFileFormats(void) {
   return satutil::paths::detail::load_file_formats(stream, path);
 }
 
+// The key is compared as trimBlanksDup would strip it, without the copy: a
+// lookup has no allocation that could fail and pass for "not found".
 extern "C" int32_t getInternalIndex(const char *key) {
   if (key == nullptr) return -1;
-  char *wanted = trimBlanksDup(key);
-  if (wanted == nullptr) return -1;
-  int32_t found = -1;
-  if (wanted[0] != '\0') {
-    load_on_first_lookup();
-    for (int32_t i = 0; i < numFormats; ++i) {
-      if (std::strcmp(formatIndex[i], wanted) == 0 || strcasecmp(formatName[i], wanted) == 0 ||
-          strcasecmp(formatExtension[i], wanted) == 0) {
-        found = i;
-        break;
-      }
-    }
-  }
-  std::free(wanted);
-  return found;
+  const char *end = key + std::strlen(key);
+  while (end > key && std::isspace(static_cast<unsigned char>(end[-1])) != 0) --end;
+  while (key < end && std::isspace(static_cast<unsigned char>(*key)) != 0) ++key;
+  const size_t length = static_cast<size_t>(end - key);
+  if (length == 0) return -1;
+  load_on_first_lookup();
+  auto same = [&](const char *text) {
+    return std::strncmp(text, key, length) == 0 && text[length] == '\0';
+  };
+  auto same_ignoring_case = [&](const char *text) {
+    return strncasecmp(text, key, length) == 0 && text[length] == '\0';
+  };
+  for (int32_t i = 0; i < numFormats; ++i)
+    if (same(formatIndex[i]) || same_ignoring_case(formatName[i]) ||
+        same_ignoring_case(formatExtension[i]))
+      return i;
+  return -1;
 }
 
 extern "C" int getFileFormatIndex(const char *key) {

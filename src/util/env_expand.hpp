@@ -24,8 +24,9 @@ struct env_reference {
 // Hands the expanded text to append(text, length) piece by piece.
 // read(dollar) reads the reference that starts at the "$" dollar;
 // value(reference) is the variable's value, null for none.
+// Not noexcept: append may fail (it may end the call, in return mode).
 template <class Read, class Value, class Append>
-void expand_env_references(const char *text, Read read, Value value, Append append) noexcept {
+void expand_env_references(const char *text, Read read, Value value, Append append) {
   const char *rest = text;
   while (*rest != '\0') {
     const char *dollar = std::strchr(rest, '$');

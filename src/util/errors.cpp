@@ -4,6 +4,8 @@
 
 #include <satutil/util.h>
 
+#include <pthread.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,11 @@ namespace {
 // Everything per thread: a thread's mode is its own choice, so a program
 // (or the C++ interface) can switch one thread to return mode without
 // changing what a failure does on another; a new thread starts in exit mode.
+//
+// Trivially destructible on purpose: a thread_local with a destructor is
+// registered with the C library at its first use, which allocates, and the
+// C library aborts the process when that fails. The texts of a thread that
+// stored an error are released at its end through a thread-specific key.
 struct ThreadError {
   int mode = SATUTIL_ERRORS_EXIT;
   int depth = 0;                 // library calls running on this thread
@@ -28,10 +35,7 @@ struct ThreadError {
   int line = 0;
   bool hasOrigin = false;
 
-  ThreadError() = default;
-  ThreadError(const ThreadError &) = delete;
-  ThreadError &operator=(const ThreadError &) = delete;
-  ~ThreadError() { clear(); }
+  bool cleanupRegistered = false;
 
   void clear() noexcept {
     std::free(text);
@@ -45,6 +49,21 @@ struct ThreadError {
 };
 
 thread_local ThreadError threadError;
+
+pthread_key_t cleanupKey;
+bool cleanupKeyMade = false;
+pthread_once_t cleanupOnce = PTHREAD_ONCE_INIT;
+
+void releaseAtThreadEnd(void *error) { static_cast<ThreadError *>(error)->clear(); }
+
+// Once per thread that stores an error. Without a key (none left) the texts
+// of a thread that ends with an error stored stay allocated.
+void releaseTextsAtThreadEnd(ThreadError &e) noexcept {
+  if (e.cleanupRegistered) return;
+  pthread_once(&cleanupOnce,
+               [] { cleanupKeyMade = pthread_key_create(&cleanupKey, releaseAtThreadEnd) == 0; });
+  if (cleanupKeyMade && pthread_setspecific(cleanupKey, &e) == 0) e.cleanupRegistered = true;
+}
 
 // A malloc'd copy, or null when memory is exhausted (the error is then kept
 // without its text).
@@ -77,6 +96,7 @@ char *format(const char *format, va_list args) noexcept {
 [[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
   ThreadError &e = threadError;
   e.clear();
+  releaseTextsAtThreadEnd(e);
   e.stored = true;
   e.text = text;
   e.status = status;
@@ -134,6 +154,14 @@ void fail(FILE *stream, int status, const char *fmt, ...) {
   char *text = format(fmt, args);
   va_end(args);
   storeAndThrow(text, status, nullptr);
+}
+
+void vfailAbout(const Origin &origin, FILE *stream, int status, const char *fmt, va_list args) {
+  if (!returning()) {
+    std::vfprintf(stream, fmt, args);
+    std::exit(status);
+  }
+  storeAndThrow(withOrigin(format(fmt, args), origin), status, &origin);
 }
 
 void failAbout(const Origin &origin, FILE *stream, int status, const char *fmt, ...) {

@@ -38,6 +38,8 @@ struct Origin {
 };
 [[noreturn]] void failAbout(const Origin &origin, FILE *stream, int status, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
+[[noreturn]] void vfailAbout(const Origin &origin, FILE *stream, int status, const char *format,
+                             va_list args);
 
 // Stores text (may be null: none could be kept) and status as the thread's
 // error and throws Failure; for output that return mode captured instead of

@@ -437,8 +437,8 @@ TEST_F(ArgparParse, BuiltInOutputThatCannotBeWrittenEndsWithStatus1) {
 
 TEST_F(ArgparParse, BuiltInsReturnUnderNoExit) {
   argpar_program_version = "app 2.0";
-  EXPECT_EQ(parse({"app", "version=1"}, ARGPAR_NO_EXIT), -1);
-  EXPECT_EQ(parse({"app", "help=json"}, ARGPAR_NO_EXIT), -1);
+  EXPECT_EQ(parse({"app", "version=1"}, ARGPAR_NO_EXIT), ARGPAR_ERR_PRINTED);
+  EXPECT_EQ(parse({"app", "help=json"}, ARGPAR_NO_EXIT), ARGPAR_ERR_PRINTED);
   EXPECT_EQ(stream_text(out).rfind("app 2.0\n{\n    \"program\"", 0), 0u);
   // A positional argument no component took goes to the first built-in group.
   argpar_program_version = nullptr;

@@ -7,8 +7,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "clo/clo_private.hpp"
 #include "clo_fixture.hpp"
 
 using clo_test::CloTest;
@@ -268,6 +273,30 @@ TEST(CloDataType, Names) {
   for (int i = 0; i <= 10; ++i)
     EXPECT_STREQ(clo_dataTypeToString(static_cast<clo_dataType>(i)), names[i]);
   EXPECT_STREQ(clo_dataTypeToString(static_cast<clo_dataType>(-1)), "unknownType");
+}
+
+// The browser form keeps its own list of the types whose options it shows
+// as fields; a type added to or renamed in the library must reach it too.
+TEST(CloDataType, TheFormListsTheTypesThatHoldValues) {
+  std::ifstream in(SATUTIL_PARAMFORM_JS);
+  ASSERT_TRUE(in) << SATUTIL_PARAMFORM_JS;
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::smatch list;
+  ASSERT_TRUE(std::regex_search(page, list, std::regex(R"(const CLO_TYPES = \[([^\]]*)\];)")));
+  std::vector<std::string> form;
+  const std::string items = list[1];
+  const std::regex quoted("'([^']*)'");
+  for (std::sregex_iterator it(items.begin(), items.end(), quoted), end; it != end; ++it)
+    form.push_back((*it)[1]);
+  std::vector<std::string> library;
+  for (const auto &type : satutil::clo::detail::dataTypes) {
+    if (type.holdsValues)
+      library.push_back(type.name);
+    else  // the form passes these over by name
+      EXPECT_NE(page.find(std::string("type === '") + type.name + "'"), std::string::npos)
+          << type.name;
+  }
+  EXPECT_EQ(form, library);
 }
 
 TEST_F(CloTest, SettingsKeepWhatTheirSettersStore) {

@@ -3,6 +3,7 @@
 #include <satutil/clo.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -179,6 +180,38 @@ TEST_F(CloReadTest, IncludeCyclesAreRefused) {
   expectFailure([&] { clo_readFile(list, first.c_str()); },
                 "-E- clo_readFile: parameter file - " + scratch.path() +
                     "/./first.par is already being read (par include cycle)\n");
+}
+
+// A chain of distinct files is read up to 64 files deep; one more is
+// refused before it is opened, however it goes on.
+TEST_F(CloReadTest, IncludesNestAtMost64Deep) {
+  auto chain = [&](int files) {
+    for (int i = 1; i <= files; ++i)
+      satutil_test::write_file(
+          scratch.file(std::to_string(i) + ".par"),
+          i < files ? "par=" + scratch.file(std::to_string(i + 1) + ".par") + "\n" : "a=deepest\n");
+  };
+  chain(64);
+  clo_readFile(list, scratch.file("1.par").c_str());
+  EXPECT_EQ(value("a"), "deepest @" + scratch.file("64.par"));
+  chain(3000);
+  expectFailure([&] { clo_readFile(list, scratch.file("1.par").c_str()); },
+                "-E- clo_readFile: parameter file - " + scratch.file("65.par") +
+                    " is nested too deep (more than 64 files in a chain of par includes)\n");
+}
+
+// Out of descriptors, the file may well exist: the message says why.
+TEST_F(CloReadTest, OutOfDescriptorsIsNamed) {
+  const std::string path = scratch.write("exists.par", "a=1\n");
+  expectFailure(
+      [&] {
+        const struct rlimit few = {64, 64};
+        setrlimit(RLIMIT_NOFILE, &few);
+        while (dup(2) >= 0) {
+        }
+        clo_readFile(list, path.c_str());
+      },
+      "-E- clo_readFile: Can't open parameter file - " + path + ": Too many open files\n");
 }
 
 // Lines of 2046 characters and more used to be cut into several entries.

@@ -9,7 +9,17 @@ prefix=$(cd "$1" && pwd) src=$(cd "$2" && pwd) work=$(cd "$3" && pwd)
 
 pcdir=$(dirname "$(find "$prefix" -name satutil.pc | head -n1)")
 export PKG_CONFIG_PATH=$pcdir
+# A packaged satutil.pc names its prefix (/usr) as it is: unpacked into a
+# scratch root, that root is the system root pkg-config puts before it.
+pc_prefix=$(pkg-config --variable=prefix satutil)
+sysroot=""
+if [ "${pc_prefix#/}" != "$pc_prefix" ] && [ "${prefix%"$pc_prefix"}" != "$prefix" ]; then
+  sysroot=${prefix%"$pc_prefix"}
+  export PKG_CONFIG_SYSROOT_DIR=$sysroot
+fi
+# pkgconf puts the system root before the variables too; pkg-config does not.
 libdir=$(pkg-config --variable=libdir satutil)
+[ -z "$sysroot" ] || [ "${libdir#"$sysroot"}" != "$libdir" ] || libdir=$sysroot$libdir
 step() { echo "== $*"; }
 
 step "C11 through pkg-config"

@@ -22,6 +22,7 @@ grep -q '^Resamples a ground track' "$work/help.txt"
 "$prefix/bin/satutil-options-demo" help > /dev/null
 "$prefix/bin/satutil-argpar-demo" help 2> /dev/null
 "$prefix/bin/satutil-swap-dump" "$work/swap.bin" > /dev/null
+test -f "$prefix/share/man/man1/track_resample.1"
 data=$prefix/share/satutil
 (cd "$work" && MRDATAROOT=$data "$prefix/bin/track_resample" par="$data/tracks/sample_track.par" > /dev/null)
 test "$(wc -l < "$work/sample_track_resampled.txt")" -eq 452

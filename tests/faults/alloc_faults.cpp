@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -423,6 +424,13 @@ void keep_blocks() { clear_blocks(); }
 
 // One run in this process; false when it met no failure (the sweep is done).
 Tally sweep(const char *name, const char *(*op)(), long cap) {
+  // A first run without failures makes what the process keeps once made
+  // (the time text each thread caches, stdio's buffers), so that no later
+  // run takes it for a leak of its own.
+  start_run(name, Mode::transient, LONG_MAX);
+  if (const char *verdict = op()) ADD_FAILURE() << name << ", without failures: " << verdict;
+  armed = false;
+  clear_blocks();
   return sweep_with(name, cap, [&](Mode m, long k, Tally &total) {
     const char *verdict = op();
     const bool left_armed = armed;

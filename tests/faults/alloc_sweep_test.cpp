@@ -615,7 +615,7 @@ TEST_F(AllocFaults, LoggerBufferFileStream) {
       });
 }
 
-TEST_F(AllocFaults, DISABLED_LoggerFormatted) {
+TEST_F(AllocFaults, LoggerFormatted) {
   Sink err, stream;
   log_err = &err;
   log_stream = &stream;

@@ -137,10 +137,11 @@ TEST(StreamfErrors, Reports) {
       olog_backend_streamf(&backend, &config, 0, 7);
       if (backend.data != nullptr || backend.has_error != nullptr || backend.print_error != nullptr)
         std::abort();
+      // Refused, though it has no error test: it would write no line. The
+      // compile error is the only report.
       olog_backend backends[] = {backend, olog_backends_end};
-      olog *log = olog_create(backends, stderr);  // accepted: no error test
-      if (log == nullptr || olog_error(log, "message") != 0) std::abort();
-      olog_destroy(log);
+      if (olog_create(backends, stderr) != nullptr || olog_create(backends, nullptr) != nullptr)
+        std::abort();
     });
     EXPECT_TRUE(r.returned) << (c.format ? c.format : "(null)");
     EXPECT_EQ(r.err, c.err) << (c.format ? c.format : "(null)");
@@ -170,6 +171,58 @@ TEST(StreamfErrors, Output) {
           ": No such file or directory\nfailed to compile log format: unknown escape sequence: %z");
   struct stat st;
   EXPECT_NE(stat(bad_file.c_str(), &st), 0);
+}
+
+// A formatted backend aimed at a missing directory makes olog_create fail,
+// as a file backend there does; the other backends are released.
+TEST(StreamfErrors, ABackendWithoutStateFailsTheLogger) {
+  satutil_test::ScratchDir scratch;
+  const std::string missing = scratch.file("no/such.log");
+  const std::string other = scratch.file("other.log");
+  for (bool with_err : {true, false}) {
+    auto r = run_captured([&] {
+      olog_streamf_config config = {};
+      config.format = "%s";
+      config.file_name = missing.c_str();
+      config.file_mode = "w";
+      olog_backend backends[3];
+      olog_backend_file(&backends[0], other.c_str(), 0, 7);
+      olog_backend_streamf(&backends[1], &config, 0, 7);
+      backends[2] = olog_backends_end;
+      std::printf("%s",
+                  olog_create(backends, with_err ? stdout : nullptr) == nullptr ? "null" : "made");
+    });
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.out, "null");  // nothing on err but from the backends' checks
+    EXPECT_EQ(r.err, "Error opening file " + missing + ": No such file or directory\n");
+  }
+}
+
+// Lines that did not reach a file the backend opened are reported when it
+// is closed, in the file backend's words.
+TEST(StreamfErrors, AFullDiskIsReportedWhenTheFileIsClosed) {
+  satutil_test::ScratchDir scratch;
+  const std::string fine = scratch.file("fine.log");
+  for (const std::string &path : {std::string("/dev/full"), fine}) {
+    for (size_t size : {size_t(10), size_t(100000)}) {
+      SCOPED_TRACE(path + " " + std::to_string(size));
+      auto r = run_captured([&] {
+        olog_streamf_config config = {};
+        config.format = "[%u] %s";
+        config.file_name = path.c_str();
+        config.file_mode = "w";
+        olog_backend backends[2];
+        olog_backend_streamf(&backends[0], &config, 0, 7);
+        backends[1] = olog_backends_end;
+        olog *log = olog_create(backends, stderr);
+        std::printf("%d", olog_info(log, "%s", std::string(size, 'x').c_str()));
+        olog_destroy(log);
+      });
+      EXPECT_TRUE(r.returned);
+      EXPECT_EQ(r.out, "0");  // a formatted backend's print gives 0 whatever happens
+      EXPECT_EQ(r.err, path == fine ? "" : "olog: could not write \"/dev/full\"\n");
+    }
+  }
 }
 
 // Each of its allocations failing in turn: the state, the copy of the

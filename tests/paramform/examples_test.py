@@ -218,12 +218,12 @@ class ArgparDemo(BrowserTest):
         self.assertIn("also latitude", form.row("lat").text)
         self.assertIn("also gain_list", form.row("gains").text)
         self.assertEqual([o.text for o in form.select("interp").options],
-                         ["not given", "nearest — nearest neighbour", "bilinear — bilinear (default)",
+                         ["not given", "nearest — nearest neighbour (default)", "bilinear — bilinear",
                           "other value…"])
 
         form.type("infile", 'granule "A" 7.h5')
         form.type("lat", "12.5")
-        form.select("interp").select_by_visible_text("bilinear — bilinear (default)")
+        form.select("interp").select_by_visible_text("bilinear — bilinear")
         form.type("gains", "3, 4,0x10")
         expected = 'infile = granule "A" 7.h5\nlat = 12.5\ninterp = bilinear\ngains = 3, 4,0x10\n'
         self.assertEqual(form.parfile(), expected)

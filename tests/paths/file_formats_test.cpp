@@ -128,15 +128,25 @@ TEST_F(FileFormats, BlankKeysNeverLoadTheTable) {
                        "");
 }
 
-TEST_F(FileFormats, UnsetDataRootNamesTheUnexpandedPath) {
-  auto r = run_captured([&] {
-    unsetenv("MRDATAROOT");
-    if (chdir(scratch.path().c_str()) == 0) readFileFormats();
-  });
-  EXPECT_CAPTURED_EXIT(
-      r, 1,
-      "Error - Could not open file format definition file $MRDATAROOT/common/file_formats.txt\n",
-      "");
+// Without a data root the installed table is read; where this build's prefix
+// has none installed, the message names the path tried.
+TEST_F(FileFormats, UnsetOrEmptyDataRootReadsTheInstalledTable) {
+  const std::string installed = SATUTIL_INSTALLED_DATA_DIR "/common/file_formats.txt";
+  if (std::filesystem::exists(installed)) GTEST_SKIP() << installed << " is installed here";
+  for (const bool set_empty : {false, true}) {
+    SCOPED_TRACE(set_empty ? "MRDATAROOT empty" : "MRDATAROOT unset");
+    auto r = run_captured([&] {
+      if (set_empty)
+        setenv("MRDATAROOT", "", 1);
+      else
+        unsetenv("MRDATAROOT");
+      if (chdir(scratch.path().c_str()) == 0) getFileFormatName("hdf");
+    });
+    EXPECT_CAPTURED_EXIT(r, 1,
+                         "Error - Could not open file format definition file " +
+                             std::filesystem::path(installed).lexically_normal().string() + "\n",
+                         "");
+  }
 }
 
 TEST_F(FileFormats, BadDefinitionFilesEndTheProcess) {
@@ -268,13 +278,12 @@ TEST(FileFormatsChangingFile, FirstColonGoneInTheSecondPass) {
       "");
 }
 
-TEST(FileFormatsChangingFile, RecordsLostInTheSecondPassLeaveNoEmptySlot) {
-  auto r = load_changing({"1:a:b\n2:c:d\n", "1:a:b\n"}, [] {
-    print_lookup("b");
-    print_lookup("d");
-  });
-  EXPECT_TRUE(r.returned);
-  EXPECT_EQ(r.out, "b=0,1,a,b\nd=-1,-1,(null),(null)\n");
+TEST(FileFormatsChangingFile, RecordsLostInTheSecondPass) {
+  auto r = load_changing({"1:a:b\n2:c:d\n", "1:a:b\n# gone\n"});
+  EXPECT_CAPTURED_EXIT(r, 1,
+                       "-E- fileFormatUtils Line 123: Read fewer lines the second time through on "
+                       "line 2 of file changing.txt.\n",
+                       "");
 }
 
 TEST(FileFormatsChangingFile, StreamThatCannotGoBack) {
