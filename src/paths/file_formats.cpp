@@ -223,6 +223,9 @@ extern "C" int readFileFormats(void) {
     parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
   std::FILE *stream = std::fopen(path, "r");
   if (stream == nullptr) {
+    // The stream is allocated: a file that is there may fail to open for
+    // lack of memory, which is said as such.
+    if (errno == ENOMEM) fail_allocation(path);
     std::printf("Error - Could not open file format definition file %s\n", path);
     std::exit(1);
   }
