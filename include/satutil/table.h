@@ -124,6 +124,25 @@ SATUTIL_API int table_set_threads(int threads);
  * TABLE_MAX_THREADS); see table_set_threads. */
 SATUTIL_API int table_threads(void);
 
+/** Receives the line number (from 1) of each data line a table read skips. */
+typedef void (*table_skip_handler)(void *context, int line);
+
+/**
+ * Sets the calling thread's handler of skipped data lines: while one is set,
+ * every table read that thread makes hands each data line it skips to
+ * handler (with context), in line order, instead of writing the warning on
+ * stderr; null gives the warnings back. A read that runs on threads of its
+ * own calls the handler of the thread that called it, on that thread.
+ * handler must not throw. Threads: any thread; the handler is per thread.
+ * @param handler the new handler, or null
+ * @param context handed to handler with every line
+ * @param previous_context receives the previous handler's context; may be
+ *                         null
+ * @return the previous handler (null when there was none)
+ */
+SATUTIL_API table_skip_handler table_set_skip_handler(table_skip_handler handler, void *context,
+                                                      void **previous_context);
+
 /** @{ */
 /** Reads the first n data lines that parse into m values each into a new
  * table of m*n elements (reader layout, index i*n + j). Elements of rows
