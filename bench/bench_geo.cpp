@@ -1,6 +1,11 @@
 // Geodesic distance: vincenty_distance against GeographicLib's
-// Geodesic::WGS84().Inverse (distance only), on 1e6 random pairs and on 1e6
-// pairs under 100 km apart, with the differences between the two reported.
+// Geodesic::WGS84().Inverse (distance only), with the differences between
+// the two reported, on four sets of pairs: 1e6 random pairs; 1e6 pairs under
+// 100 km apart; 1e5 pairs within 1 km of each other's antipode, where
+// Vincenty's iteration almost never settles (the library gives up on it
+// early and asks GeographicLib); and 1e5 pairs 1 to 100 km from the
+// antipode, where many pairs settle only after hundreds of steps, which the
+// library must all take to keep their results.
 #include <satutil/geo.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -14,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kPairs = 1000000;
+constexpr std::size_t kPairs = 1000000, kAntipodalPairs = 100000;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Pair {
@@ -38,22 +43,33 @@ std::vector<Pair> random_pairs() {
   return v;
 }
 
-// A random start, a random azimuth and a length below 100 km.
-std::vector<Pair> short_pairs() {
-  std::mt19937_64 rng(2);
-  std::uniform_real_distribution<double> azimuth(-180.0, 180.0), length(1.0, 100000.0);
+// A random start, a random azimuth and a length between two bounds (metres),
+// from the start itself or from its antipode.
+std::vector<Pair> pairs_within(unsigned seed, std::size_t count, double from, double to,
+                               bool around_antipode) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> azimuth(-180.0, 180.0), length(from, to);
   const auto &g = GeographicLib::Geodesic::WGS84();
-  std::vector<Pair> v(kPairs);
+  std::vector<Pair> v(count);
   for (Pair &p : v) {
     random_point(rng, &p.lat1, &p.lon1);
-    g.Direct(p.lat1, p.lon1, azimuth(rng), length(rng), p.lat2, p.lon2);
+    const double lat = around_antipode ? -p.lat1 : p.lat1;
+    const double lon = around_antipode ? p.lon1 + 180.0 : p.lon1;
+    g.Direct(lat, lon, azimuth(rng), length(rng), p.lat2, p.lon2);
   }
   return v;
 }
 
-const std::vector<Pair> &pairs(bool short_ones) {
-  static const std::vector<Pair> r = random_pairs(), s = short_pairs();
-  return short_ones ? s : r;
+enum Set { kRandom, kShort, kAntipodal, kNearAntipodal, kSets };
+const char *const kSetNames[kSets] = {"geo_random", "geo_short", "geo_antipodal",
+                                      "geo_near_antipodal"};
+
+const std::vector<Pair> &pairs(Set set) {
+  static const std::vector<Pair> all[kSets] = {
+      random_pairs(), pairs_within(2, kPairs, 1.0, 100000.0, false),
+      pairs_within(3, kAntipodalPairs, 0.0, 1000.0, true),
+      pairs_within(4, kAntipodalPairs, 1000.0, 100000.0, true)};
+  return all[set];
 }
 
 double vincenty(const Pair &p) { return vincenty_distance(p.lat1, p.lon1, p.lat2, p.lon2); }
@@ -88,32 +104,40 @@ void accuracy(benchmark::State &state, const std::vector<Pair> &v) {
 }
 
 template <double (*Distance)(const Pair &)>
-void run(benchmark::State &state, bool short_ones, bool report) {
-  const auto &v = pairs(short_ones);
+void run(benchmark::State &state, Set set, bool report) {
+  const auto &v = pairs(set);
   for (auto _ : state) {
     double sum = 0;
     for (const Pair &p : v) sum += Distance(p);
     benchmark::DoNotOptimize(sum);
   }
-  if (!report) return;
+  // Nanoseconds per pair, after the figures below.
+  const benchmark::Counter per_pair(
+      static_cast<double>(v.size()) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!report) {
+    state.counters["ns_per_pair"] = per_pair;
+    return;
+  }
   // The comparison costs more than a run: made once per case, reported by
   // every repetition.
-  static benchmark::UserCounters figures[2];
-  auto &f = figures[short_ones];
+  static benchmark::UserCounters figures[kSets];
+  auto &f = figures[set];
   if (f.empty()) {
     accuracy(state, v);
     f = state.counters;
   }
   for (const auto &[k, c] : f) state.counters[k] = c;
+  state.counters["ns_per_pair"] = per_pair;
 }
 
 const int registered = [] {
-  for (bool short_ones : {false, true}) {
-    const char *c = short_ones ? "geo_short" : "geo_random";
-    bench::add(c, "satutil",
-               [short_ones](benchmark::State &s) { run<vincenty>(s, short_ones, true); });
-    bench::add(c, "geographiclib",
-               [short_ones](benchmark::State &s) { run<geographiclib>(s, short_ones, false); });
+  for (int i = 0; i < kSets; ++i) {
+    const Set set = static_cast<Set>(i);
+    bench::add(kSetNames[set], "satutil",
+               [set](benchmark::State &s) { run<vincenty>(s, set, true); });
+    bench::add(kSetNames[set], "geographiclib",
+               [set](benchmark::State &s) { run<geographiclib>(s, set, false); });
   }
   return 0;
 }();

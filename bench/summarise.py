@@ -33,6 +33,7 @@ GOALS = [
     (r"^log_threads/(4|8)$", "spdlog", 0.8),
     (r"^geo_random$", "geographiclib", 0.4),
     (r"^geo_short$", "geographiclib", 0.45),
+    (r"^geo_antipodal$", "geographiclib", 3.0),
     (r"^pqueue_push_pull/1000$", "std_priority_queue", 15.0),
     (r"^options_read$", "boost_program_options", 0.05),
     (r"^options_declare$", "boost_program_options", 1.0),

@@ -86,6 +86,15 @@ Track read_track(const std::string &path, int lat_col, int lon_col, bool verbose
   int dropped = 0;
   for (int j = 0; j < n; ++j) {
     double lat = at(lat_col - 1, j), lon = at(lon_col - 1, j);
+    // No distance can be measured to a point that is not on the globe (the
+    // distance would be NaN): most often lat_col names another column.
+    if (!(std::fabs(lat) <= 90) || !std::isfinite(lon)) {
+      char where[160];
+      std::snprintf(where, sizeof where, "row %d (latitude %g, longitude %g)", j + 1, lat, lon);
+      table_free_r8(table);
+      fail("track_resample: %s\n",
+           path + ": " + where + " is not on the globe; check lat_col and lon_col");
+    }
     if (!track.lat.empty() && lat == track.lat.back() && lon == track.lon.back()) {
       ++dropped;
       continue;

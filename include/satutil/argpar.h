@@ -182,7 +182,12 @@ enum {
  * is returned as is. */
 enum {
   /** not handled by this callback (the next group is asked); as a final
-   * result, an unknown option or too many arguments */
+   * result, an unknown option, or (under ARGPAR_NO_HELP only) a positional
+   * argument no group took. With help enabled the built-in help group takes
+   * every positional argument the program's groups pass on, so a stray word
+   * (`prog output x.dat`, a forgotten "=") is no error: a program that
+   * refuses such words answers ARGPAR_KEY_ARG itself, with
+   * ARGPAR_ERR_USAGE. */
   ARGPAR_ERR_UNKNOWN = -5,
   /** the root record already holds 64 parameter files */
   ARGPAR_ERR_PARFILE_LIMIT = -4,
@@ -229,8 +234,11 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * "parfile" items into buffers kept in root until argpar_clean(root).
  * end_index, when not null, receives the index of the first unprocessed
  * argument, and leftover items then do not fail. Returns 0, a callback's
- * code, ARGPAR_ERR_UNKNOWN (unknown option), ARGPAR_ERR_USAGE (help printed
- * for an empty command line), ARGPAR_ERR_PRINTED, ARGPAR_ERR_PARFILE,
+ * code, ARGPAR_ERR_UNKNOWN (unknown option; under ARGPAR_NO_HELP also a
+ * positional argument no group took, which with help enabled the help group
+ * takes without a word: see ARGPAR_ERR_UNKNOWN), ARGPAR_ERR_USAGE (help
+ * printed for an empty command line), ARGPAR_ERR_PRINTED, ARGPAR_ERR_PARFILE
+ * (printed by nobody: the program says which file, if it wants to),
  * ARGPAR_ERR_PARFILE_LIMIT or ARGPAR_ERR_NOMEM (also when memory ran out while the help of a usage
  * error or of the help option was printed: that help is incomplete, and the
  * help option then does not end the process). The built-in help, version
@@ -316,6 +324,10 @@ SATUTIL_API int argpar_help(const argpar *root, FILE *stream, unsigned flags, co
 
 /** Writes the help of state->root as one JSON document (indented by 4, no
  * line end after it) to argpar_ostream (set to standard error when null).
+ * The records' help filters decide only whether a text appears: a text the
+ * filter keeps is written as the record holds it, not as the filter
+ * rewrote it (the text help prints the rewritten text); the "help_extra"
+ * member is the filter's own answer.
  * Returns 0, or -1 when the document cannot be built, written or cleared. */
 SATUTIL_API int argpar_usage_json(const argpar_state *state);
 

@@ -292,10 +292,32 @@ SATUTIL_API int clo_setString(clo_list *list, const char *key, const char *val, 
 SATUTIL_API void clo_parseOptionString(clo_option *option);
 
 /** Rebuilds the tokens and the typed values. An invalid token ends the program
- * with `"-E- clo_parseOption: Invalid <type> value=%s for option key=%s"`.
- * Ints follow strtol base 0 and keep the low 32 bits; floats are doubles
- * rounded to single precision (beyond its range: infinity). Return mode: the
- * option is left without tokens and values (count 0). */
+ * with `"-E- clo_parseOption: Invalid <type> value=%s for option key=%s"`
+ * (type boolean, integer, float or double). Which tokens are invalid, type by
+ * type (a token never holds a separator, so never a blank or a tab):
+ * - boolean: every token but 0, f, false, n, no, off (0) and 1, t, true, y,
+ *   yes, on (1), in any mix of ASCII case.
+ * - int and int64 (read as strtoll with base 0: white space, an optional
+ *   sign, then 0x or 0X and hexadecimal digits, a leading 0 and octal
+ *   digits, or decimal digits): a token with no digit read ("-", "x"), one
+ *   with characters after the number ("12abc", "08", "1.5", "1e3", "0x"),
+ *   and one outside the 64-bit range ("9223372036854775808"). An int keeps
+ *   the low 32 bits with no error ("4294967295" and "0xffffffff" give -1).
+ * - double (read as strtod in the C library's current locale: white space,
+ *   an optional sign, then decimal digits with an optional point and
+ *   exponent, or a hexadecimal float such as "0x1.8p3", or inf, infinity,
+ *   nan or nan(chars) in any case): a token that does not begin with a
+ *   number (".", "e5", "-"), one with characters after the number ("1e",
+ *   "1.5f", "1e5x"), one beyond the double range ("1e309", "0x1p1024"), and
+ *   one whose non-zero value rounds to 0 ("1e-400", "2e-324", "0x1p-1075").
+ *   Infinities and NaNs are valid values, and so are subnormals
+ *   ("4.9406564584124654e-324", "1e-310", "2.2250738585072011e-308"),
+ *   though strtod flags them with ERANGE.
+ * - float: the same tokens as double are invalid; the double read is then
+ *   rounded to single precision, so a value beyond the float range becomes
+ *   an infinity of its sign ("1e39") and one below half its smallest
+ *   subnormal becomes 0 ("1e-50"), with no error.
+ * Return mode: the option is left without tokens and values (count 0). */
 SATUTIL_API void clo_parseOption(clo_option *option);
 
 /** A new copy of str (caller frees) with each "$NAME", "${NAME}" or
@@ -309,8 +331,10 @@ SATUTIL_API char *clo_envExpandString(const char *str);
 /** @file
  * @par Typed access
  * Every getter ends the program on a wrong data type, a missing value or a
- * wrong count, with its "-E- " message. Texts and arrays returned are the
- * option's own and stay valid until its value is set again or it is deleted.
+ * wrong count, with its "-E- " message. (Values are converted when they are
+ * set: clo_parseOption says which texts each type refuses.) Texts and arrays
+ * returned are the option's own and stay valid until its value is set again
+ * or it is deleted.
  * The by-key forms end the program with `"-E- <getter>: option=%s not found"`
  * for an unknown key; the array forms end it with `"-E- <getter>: count is
  * NULL"` for a null count. Return mode: the text getters and the array

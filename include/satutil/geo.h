@@ -9,7 +9,9 @@
  *
  * @par Threads
  * Every function: any thread. The only state is the result buffer of
- * resolution2str, one per thread; everything else is stateless.
+ * resolution2str, one per thread, and the ellipsoid of the geodesic library
+ * that vincenty_distance falls back on, built once (thread-safely) and
+ * never changed; everything else is stateless.
  *
  * Example (C):
  * @code{.c}
@@ -49,9 +51,37 @@ SATUTIL_API const char *resolution2str(double resolution);
  * points given in degrees (latitude, longitude of the first point, then of
  * the second), by Vincenty's inverse method (tolerance 1e-12 rad on the
  * longitude on the auxiliary sphere, at most 1000 iterations). Identical
- * points give exactly 0. No error is reported: for nearly antipodal points,
- * where the iteration does not settle, the distance of the last iteration is
- * returned. No allocation. */
+ * points give exactly 0.
+ *
+ * Near the antipode. For points nearly antipodal (within about 100 km of
+ * each other's antipode) Vincenty's iteration may never settle: it runs in
+ * a cycle, or shrinks too slowly to settle within its 1000 steps. There the
+ * distance is that of GeographicLib's geodesic inverse
+ * (Geodesic::WGS84().Inverse), which converges for every pair. A pair whose
+ * iteration settles gets Vincenty's result exactly as the method gives it,
+ * after as many steps as it takes (up to 1000); one that will not settle is
+ * recognised after a few steps (when each change of the longitude is more
+ * than 0.9 times the one two steps before and the changes cannot shrink to
+ * the tolerance within 1500 steps at that rate), so it costs little more
+ * than GeographicLib's call.
+ *
+ * Accuracy: within 0.081 mm of GeographicLib's distance (itself good to
+ * about 15 nm) on every pair, measured over 8 million pairs within 1 degree
+ * of the antipode, 0.1 m to 200 km from it, and on the equator within 1
+ * degree of 180 degrees of longitude, and 7500 pairs over the globe, near
+ * the poles and near the antipode in the test suite; where the iteration
+ * settles (everywhere but near the antipode) the distance is Vincenty's own.
+ *
+ * NaN (quiet) when a latitude is outside [-90, 90] or any argument is not
+ * finite (NaN or an infinity), identical points included. Any finite
+ * longitude is valid.
+ *
+ * Cost: no allocation; about 0.35 times GeographicLib's time on random and
+ * short pairs (a few iterations, each one sine and cosine, a square root
+ * and an arctangent), about 1.3 times on pairs within 1 km of the antipode,
+ * up to 50 times (1000 iterations) on the rare pairs that settle only after
+ * hundreds of steps. The first pair that needs GeographicLib builds its
+ * ellipsoid once, thread-safely. */
 SATUTIL_API double vincenty_distance(double lat1, double lon1, double lat2, double lon2);
 
 #ifdef __cplusplus

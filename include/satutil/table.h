@@ -193,10 +193,14 @@ SATUTIL_API void table_free_r4(float *table);
 /** Second derivatives y2[0..n-1] of the cubic spline through (x, y). An end
  * slope above 9.9e29 (pass 1.0e30) makes that end natural (second
  * derivative 0); any other value fixes the first derivative there. With
- * n == 1 y2[0] is 0; with n < 1 nothing is written. When the scratch vector
- * cannot be obtained, writes "-E- nr_spline.cpp line <n>: Memory allocation
- * failure." to stderr and ends the program with status 1 (return mode: that
- * text stored, y2 left as it was). */
+ * n == 1 y2[0] is 0; with n < 1 nothing is written. The knots x must
+ * strictly increase: when one is not above the one before (a repeated or a
+ * decreasing knot, or NaN), writes "-E- nr_spline.cpp line <n>: Bad xa input
+ * to function spline()" to stderr and ends the program with status 1, before
+ * anything is written to y2. When the scratch vector cannot be obtained,
+ * writes "-E- nr_spline.cpp line <n>: Memory allocation failure." to stderr
+ * and ends the program with status 1. Return mode: the text stored, y2 left
+ * as it was. */
 SATUTIL_API void spline(const float *x, const float *y, int n, float yp1, float ypn, float *y2);
 
 /** Evaluates at x the spline that spline() prepared (y2a) and writes it to

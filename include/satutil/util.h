@@ -114,12 +114,16 @@ SATUTIL_API int swapc_bytes2(const char *source, char *target, int size, int cou
 
 /** As fread; when order differs from endianess(), the bytes of every one of
  * the count elements of buffer are reversed afterwards. Returns the number
- * of elements read. */
+ * of elements read. A read that a signal interrupts (EINTR) is taken up
+ * where it stopped. */
 SATUTIL_API size_t fread_swap(int order, void *buffer, size_t size, size_t count, FILE *stream);
 
 /** As fwrite; when order differs from endianess(), writes a byte-reversed
  * copy and leaves data unchanged. Returns the number of elements written;
- * 0 when the copy cannot be allocated (nothing is written then). */
+ * 0 when the copy cannot be allocated (nothing is written then). A write
+ * that a signal interrupts (EINTR) is taken up where it stopped; what a
+ * buffered stream held when its flush was interrupted, stdio has already
+ * dropped. */
 SATUTIL_API size_t fwrite_swap(int order, const void *data, size_t size, size_t count,
                                FILE *stream);
 

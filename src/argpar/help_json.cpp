@@ -80,9 +80,11 @@ json_t *member_array(json_t *obj, const char *key) noexcept {
   return arr;
 }
 
-// Sets obj[key] to the record's own text unless its filter suppresses it.
-int set_filtered(json_t *obj, const char *key, const argpar *rec, int help_key,
-                 const char *text) noexcept {
+// Sets obj[key] to the record's own text unless its filter answers null.
+// The filter only decides whether the text appears: a text it rewrites is
+// not what the member holds (the text help prints the rewrite).
+int set_own_text_if_kept(json_t *obj, const char *key, const argpar *rec, int help_key,
+                         const char *text) noexcept {
   filtered piece(rec, help_key, text);
   return piece.text != nullptr ? set_text(obj, key, text) : 0;
 }
@@ -124,7 +126,8 @@ struct option_walk {
     last = option;  // the array holds it now
     if (set_text(option, "name", row.name) != 0 || set_text(option, "arg", placeholder(row)) != 0)
       return -1;
-    if (row.doc != nullptr) return set_filtered(option, "description", rec, row.key, row.doc);
+    if (row.doc != nullptr)
+      return set_own_text_if_kept(option, "description", rec, row.key, row.doc);
     return 0;
   }
 };
@@ -164,19 +167,20 @@ int usage_json(const argpar *root) noexcept {
 
   auto args = [program](const argpar *rec) -> int {
     if (rec->args_doc == nullptr) return 0;
-    return set_filtered(program, "args", rec, ARGPAR_HELP_ARGS_DOC, rec->args_doc);
+    return set_own_text_if_kept(program, "args", rec, ARGPAR_HELP_ARGS_DOC, rec->args_doc);
   };
   if (for_each_record(root, args) != 0) return -1;
 
   if (root->doc != nullptr) {
     const char *tab = vertical_tab(root->doc);
     if (tab == nullptr) {
-      if (set_filtered(program, "pre_doc", root, ARGPAR_HELP_PRE_DOC, root->doc) != 0) return -1;
+      if (set_own_text_if_kept(program, "pre_doc", root, ARGPAR_HELP_PRE_DOC, root->doc) != 0)
+        return -1;
     } else {
       std::unique_ptr<char, decltype(&std::free)> pre(strndup(root->doc, size_t(tab - root->doc)),
                                                       &std::free);
       if (pre == nullptr ||
-          set_filtered(program, "pre_doc", root, ARGPAR_HELP_PRE_DOC, pre.get()) != 0)
+          set_own_text_if_kept(program, "pre_doc", root, ARGPAR_HELP_PRE_DOC, pre.get()) != 0)
         return -1;
     }
   }
@@ -190,7 +194,7 @@ int usage_json(const argpar *root) noexcept {
     auto post = [top](const argpar *rec) -> int {
       const char *tab = rec->doc != nullptr ? vertical_tab(rec->doc) : nullptr;
       if (tab == nullptr) return 0;
-      return set_filtered(top, "post_doc", rec, ARGPAR_HELP_POST_DOC, tab + 1);
+      return set_own_text_if_kept(top, "post_doc", rec, ARGPAR_HELP_POST_DOC, tab + 1);
     };
     if (for_each_record(root, post) != 0) return -1;
   }

@@ -65,11 +65,17 @@ bool parseInteger(const char *token, long long *result) noexcept {
   return end != token && *end == '\0' && errno != ERANGE;
 }
 
+// strtod; invalid without a number, with characters left over, or out of
+// range. A range error with a finite non-zero result is no error: strtod
+// flags every inexact subnormal ("1e-310") though it holds the nearest
+// double. Beyond DBL_MAX (HUGE_VAL) and below half the smallest subnormal
+// (0) stay invalid.
 bool parseReal(const char *token, double *result) noexcept {
   char *end = nullptr;
   errno = 0;
   *result = std::strtod(token, &end);
-  return end != token && *end == '\0' && errno != ERANGE;
+  if (end == token || *end != '\0') return false;
+  return errno != ERANGE || (std::isfinite(*result) && *result != 0);
 }
 
 // The low 32 bits as a two's-complement value, without relying on an

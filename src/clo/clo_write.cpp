@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "clo/clo_private.hpp"
+#include "util/file_io.hpp"
 
 namespace detail = satutil::clo::detail;
 
@@ -30,10 +31,9 @@ namespace {
 
 clo_programMetadataList programMetadata = {0, 0, nullptr};
 
-struct FileCloser {
-  void operator()(FILE *file) const noexcept { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+// Its writes go on after a signal interrupts them; finish() tells whether
+// everything reached the file.
+using File = satutil::util::detail::OutputFile;
 
 void indent(FILE *file, int level) noexcept {
   for (int i = 0; i < level; ++i) std::fputs("    ", file);
@@ -170,7 +170,7 @@ void writeXmlOption(FILE *file, const clo_option *option) {
 }
 
 File openForWriting(const char *writer, const char *filename) {
-  File file(std::fopen(filename, "w"));
+  File file(satutil::util::detail::open_output(filename, "w"));
   // The stream is allocated: lack of memory ends the program as it does
   // everywhere in this subsystem.
   if (!file && errno == ENOMEM) detail::outOfMemory();
@@ -182,10 +182,7 @@ File openForWriting(const char *writer, const char *filename) {
 // stdio still buffers is written by fclose, so a full disk can show there
 // and only there.
 int closeWritten(const char *writer, File file, const char *filename) noexcept {
-  FILE *out = file.release();
-  bool failed = std::ferror(out) != 0;
-  if (std::fclose(out) != 0) failed = true;
-  if (!failed) return 0;
+  if (file.finish()) return 0;
   detail::warn("%s - Could not write \"%s\".\n", writer, filename);
   return -1;
 }

@@ -1,9 +1,15 @@
 // Geodesic distance on the WGS 84 ellipsoid by Vincenty's inverse method
 // (T. Vincenty, Survey Review 23(176), 1975), with A and B written through
-// the parameter k1 of his 1976 note.
+// the parameter k1 of his 1976 note. Where the iteration does not settle
+// (points nearly antipodal) the distance comes from GeographicLib's geodesic
+// inverse (C. F. F. Karney, J. Geodesy 87(1), 2013), which converges for
+// every pair of points.
 #include <satutil/geo.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,11 +24,46 @@ constexpr double kTolerance = 1e-12;                 // on the change of lambda,
 constexpr int kMaxIterations = 1000;
 constexpr double kPi = 3.14159265358979323846;
 
+// Recognising an iteration that will not settle. Near the antipode the
+// change of lambda alternates in sign, and each change is about a fixed
+// ratio r of the one two steps before: with r at 1 or above the iteration
+// runs in a cycle for ever; below 1 it shrinks geometrically and settles
+// after about 2 ln(tolerance / |change|) / ln r more steps. Over millions of
+// pairs near the antipode (and on the equator and at the poles) r only
+// grows as the iteration goes on, so that estimate never exceeded the
+// number of steps a settling pair really took; it is trusted only beyond
+// half as many steps again as the limit. Below a ratio of 0.9 no change
+// (at most 0.03 rad) can need more steps than that, so the estimate is not
+// even made, and pairs away from the antipode, whose ratio is about
+// 1e-5, pay one comparison per step.
+constexpr double kSlowRatio = 0.9;
+constexpr double kHopeless = 1.5 * kMaxIterations;
+
 inline double radians(double degrees) noexcept { return degrees * kPi / 180.0; }
+
+// True when the change `step` of iteration `iteration` (from 0), `ratio`
+// times the change two iterations before, leaves no hope of settling
+// within the limit.
+bool will_not_settle(int iteration, double step, double ratio) noexcept {
+  if (!(ratio < 1)) return true;
+  return iteration + 2 * std::log(kTolerance / step) / std::log(ratio) > kHopeless;
+}
+
+// The geodesic distance where Vincenty's iteration fails. Inverse neither
+// throws nor allocates; WGS84() is built once, on first use, thread-safely.
+double karney_distance(double lat1, double lon1, double lat2, double lon2) noexcept {
+  double metres = 0;
+  GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, metres);
+  return metres;
+}
 
 }  // namespace
 
 extern "C" double vincenty_distance(double lat1, double lon1, double lat2, double lon2) {
+  // No point has such a latitude; written so that NaN fails too.
+  if (!(std::fabs(lat1) <= 90) || !(std::fabs(lat2) <= 90) || !std::isfinite(lon1) ||
+      !std::isfinite(lon2))
+    return std::numeric_limits<double>::quiet_NaN();
   if (lat1 == lat2 && lon1 == lon2) return 0.0;
 
   const double u1 = std::atan(kOneMinusF * std::tan(radians(lat1)));
@@ -43,6 +84,9 @@ extern "C" double vincenty_distance(double lat1, double lon1, double lat2, doubl
   double lambda = l;
   double cos_2sigma_m = 0;
   double sin_sigma = 0, cos_sigma = 0, sigma = 0, cos_sq_alpha = 0;
+  // The changes of lambda of the two iterations before this one.
+  double step_before = 0, step_two_before = 0;
+  bool settled = false;
   for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
     // One sine and cosine of the same angle: the compiler pairs them into a
     // single sincos call.
@@ -71,9 +115,19 @@ extern "C" double vincenty_distance(double lat1, double lon1, double lat2, doubl
       // A path along the equator: cos 2sigma_m keeps its value.
       next = l + kF * sin_alpha * sigma;
     }
-    if (std::fabs(next - lambda) <= kTolerance) break;
+    const double step = std::fabs(next - lambda);
+    if (step <= kTolerance) {
+      settled = true;
+      break;
+    }
+    if (iteration >= 2 && step > kSlowRatio * step_two_before &&
+        will_not_settle(iteration, step, step / step_two_before))
+      break;
+    step_two_before = step_before;
+    step_before = step;
     lambda = next;
   }
+  if (!settled) return karney_distance(lat1, lon1, lat2, lon2);
 
   const double u_sq = cos_sq_alpha * kASqMinusBSq / kBSq;
   const double root = std::sqrt(1 + u_sq);

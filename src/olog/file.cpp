@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "olog/write.hpp"
+#include "util/file_io.hpp"
 
 namespace {
 
@@ -81,7 +82,9 @@ int file_destroy(olog *, olog_backend *backend) {
 extern "C" olog_backend *olog_backend_file_mode(olog_backend *backend, const char *path,
                                                 const char *mode, int8_t min_severity,
                                                 int8_t max_severity) {
-  FILE *stream = path != nullptr && mode != nullptr ? std::fopen(path, mode) : nullptr;
+  // Its writes go on after a signal interrupts them: no message is cut.
+  FILE *stream =
+      path != nullptr && mode != nullptr ? satutil::util::detail::open_output(path, mode) : nullptr;
   if (stream != nullptr) remember(stream, path);
   *backend = olog_backend{min_severity, max_severity, file_has_error, file_print_error,
                           file_print,   file_destroy, stream};

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "olog/streamf.hpp"
+#include "util/file_io.hpp"
 #include "util/text_copy.hpp"
 
 static_assert(std::is_standard_layout_v<olog_streamf_config> &&
@@ -61,8 +62,9 @@ bool open_output(backend_data *s, const olog_streamf_config *config) noexcept {
     s->state.file_name = copy_text(config->file_name);
     if (s->state.file_name == nullptr) return false;
     errno = EINVAL;  // a missing mode
-    s->state.stream =
-        config->file_mode != nullptr ? std::fopen(config->file_name, config->file_mode) : nullptr;
+    s->state.stream = config->file_mode != nullptr
+                          ? satutil::util::detail::open_output(config->file_name, config->file_mode)
+                          : nullptr;
     if (s->state.stream == nullptr) {
       std::fprintf(stderr, "Error opening file %s: %s\n", config->file_name, std::strerror(errno));
       return false;

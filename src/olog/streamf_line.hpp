@@ -11,6 +11,7 @@
 
 #include "olog/guard.hpp"
 #include "olog/streamf.hpp"
+#include "util/file_io.hpp"
 
 namespace satutil::olog::detail::streamf {
 
@@ -87,7 +88,7 @@ inline bool flush(line &l) noexcept {
   lock(l);
   const size_t n = l.length;
   l.length = 0;
-  return n == 0 || std::fwrite(l.text, 1, n, l.stream) == n;
+  return n == 0 || satutil::util::detail::write_retrying(l.stream, l.text, n) == n;
 }
 
 // Before a function of the caller runs: the line so far goes to the stream,
@@ -109,7 +110,7 @@ inline void end(line &l) noexcept {
 
 inline bool append_long(line &l, const char *text, size_t n) noexcept {
   if (!flush(l)) return false;
-  if (n > sizeof l.text) return std::fwrite(text, 1, n, l.stream) == n;
+  if (n > sizeof l.text) return satutil::util::detail::write_retrying(l.stream, text, n) == n;
   std::memcpy(l.text, text, n);
   l.length = n;
   return true;

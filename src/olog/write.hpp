@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include <stdio_ext.h>
+
 #include "olog/guard.hpp"
+#include "util/file_io.hpp"
 
 namespace satutil::olog::detail {
 
@@ -30,6 +33,23 @@ inline int write_message(FILE *stream, va_list args) noexcept {
   if (stream == nullptr) return 1;
   const char *format = va_arg(args, const char *);
   message_guard whole_message(guard_of(stream));
+  // An unbuffered stream (stderr) writes at once, and stdio gives up on a
+  // write that a signal interrupts, the rest of the message lost: such a
+  // message is made first and then written to its end. A stream with a
+  // buffer of its own takes the message into it, as does an unbuffered one
+  // for a message too long for the local block.
+  if (__fbufsize(stream) <= 1) {
+    char text[4096];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    if (n < 0) return 1;
+    if (static_cast<size_t>(n) < sizeof text) {
+      const auto length = static_cast<size_t>(n);
+      return satutil::util::detail::write_retrying(stream, text, length) == length ? 0 : 1;
+    }
+  }
   return std::vfprintf(stream, format, args) < 0 ? 1 : 0;
 }
 

@@ -17,7 +17,9 @@ namespace {
 
 using satutil::util::detail::entry;
 
-[[noreturn]] void fail(int line, const char *what) {
+// `scratch`, when given, is released first.
+[[noreturn]] void fail(int line, const char *what, void *scratch = nullptr) {
+  std::free(scratch);
   satutil::util::detail::fail(stderr, 1, "-E- %s line %d: %s\n", __FILE_NAME__, line, what);
 }
 
@@ -59,6 +61,11 @@ void fit(const float *x, const float *y, int n, float yp1, float ypn, float *y2)
   }
   auto *u = static_cast<float *>(std::malloc(static_cast<std::size_t>(n - 1) * sizeof(float)));
   if (u == nullptr) fail(__LINE__ - 1, "Memory allocation failure.");
+  // Knots that repeat make every second derivative NaN, and knots that go
+  // back give a curve through the wrong points; neither is a table. (Written
+  // so that a NaN knot fails too.)
+  for (int i = 1; i < n; ++i)
+    if (!(x[i - 1] < x[i])) fail(__LINE__, "Bad xa input to function spline()", u);
 
   if (yp1 > 0.99e30) {
     y2[0] = u[0] = 0.0f;

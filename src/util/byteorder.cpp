@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/file_io.hpp"
+
 namespace {
 
 void reverse_elements(char *buffer, size_t size, size_t count) noexcept {
@@ -47,14 +49,24 @@ extern "C" int swapc_bytes2(const char *source, char *target, int size, int coun
 }
 
 extern "C" size_t fread_swap(int order, void *buffer, size_t size, size_t count, FILE *stream) {
-  size_t got = std::fread(buffer, size, count, stream);
+  // A read that a signal interrupts goes on: bytes and whole elements, as
+  // fread counts them.
+  size_t got = 0;
+  if (size > 0 && count <= SIZE_MAX / size)
+    got = satutil::util::detail::read_retrying(stream, buffer, size * count) / size;
+  else
+    got = std::fread(buffer, size, count, stream);
   if (order != endianess() && size > 1) reverse_elements(static_cast<char *>(buffer), size, count);
   return got;
 }
 
 extern "C" size_t fwrite_swap(int order, const void *data, size_t size, size_t count,
                               FILE *stream) {
-  if (order == endianess() || size <= 1) return std::fwrite(data, size, count, stream);
+  // A write that a signal interrupts goes on where it stopped.
+  if (order == endianess() || size <= 1) {
+    if (size == 0 || count > SIZE_MAX / size) return std::fwrite(data, size, count, stream);
+    return satutil::util::detail::write_retrying(stream, data, size * count) / size;
+  }
   const char *source = static_cast<const char *>(data);
   char local[kSwapChunk];
   char *block = local;
@@ -69,7 +81,7 @@ extern "C" size_t fwrite_swap(int order, const void *data, size_t size, size_t c
   while (written < count) {
     size_t n = std::min(per_chunk, count - written);
     reverse_copy_elements(source + written * size, block, size, n);
-    size_t put = std::fwrite(block, size, n, stream);
+    size_t put = satutil::util::detail::write_retrying(stream, block, size * n) / size;
     written += put;
     if (put < n) break;
   }

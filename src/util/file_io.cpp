@@ -36,6 +36,18 @@ std::size_t write_retrying(std::FILE *stream, const void *data, std::size_t size
   return done;
 }
 
+std::size_t read_retrying(std::FILE *stream, void *buffer, std::size_t size) noexcept {
+  char *at = static_cast<char *>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    errno = 0;
+    done += std::fread(at + done, 1, size - done, stream);
+    if (done == size || std::ferror(stream) == 0 || errno != EINTR) break;
+    std::clearerr(stream);
+  }
+  return done;
+}
+
 namespace {
 
 int fd_of(void *cookie) noexcept {
@@ -122,7 +134,11 @@ std::FILE *open_output(const char *path, const char *mode) noexcept {
     const int saved = errno;
     ::close(fd);
     errno = saved;
+    return nullptr;
   }
+  // fopen gives a terminal line buffering; a stream of our own would
+  // otherwise hold a log's lines until its buffer fills.
+  if (isatty(fd) != 0) std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
   return stream;
 }
 

@@ -32,6 +32,11 @@ bool write_all(int fd, const void *data, std::size_t size) noexcept;
 // open_output).
 std::size_t write_retrying(std::FILE *stream, const void *data, std::size_t size) noexcept;
 
+// fread of size bytes from a stream the library does not own, taking up an
+// interrupted read where it stopped; the bytes read (fewer at the end of
+// the file or after an error, which the stream's flags tell apart).
+std::size_t read_retrying(std::FILE *stream, void *buffer, std::size_t size) noexcept;
+
 // fopen(path, mode) for a file the library writes (or reads and writes):
 // the stream's reads and writes retry EINTR. Modes are fopen's ("w", "a",
 // "r+", with "b", "e", "x"); null with errno set as fopen leaves it. The

@@ -116,6 +116,15 @@ TEST_F(CloTest, RealsAndBooleans) {
 
   clo_option *d = clo_addOption(list, "d", CLO_DT_DOUBLE, "1e300,-2.5,0x1p-3", nullptr);
   EXPECT_EQ(values<double>(d), (std::vector<double>{1e300, -2.5, 0.125}));
+  // Subnormals are values, though strtod flags them as a range error; so is
+  // a text just above half the smallest one, which rounds up to it.
+  clo_setOptionString(
+      d, "4.9406564584124654e-324 1e-310 -2.2250738585072011e-308 3e-324 0x1.8p-1075", "t");
+  EXPECT_EQ(values<double>(d), (std::vector<double>{0x1p-1074, 1e-310, -2.2250738585072011e-308,
+                                                    0x1p-1074, 0x1p-1074}));
+  // A float reads the same texts, then rounds: below its range to zero.
+  clo_setOptionString(f, "1e-310 1e-40", "t");
+  EXPECT_EQ(values<float>(f), (std::vector<float>{0.0f, 1e-40f}));
 
   clo_option *b = clo_addOption(list, "b", CLO_DT_BOOLEAN, nullptr, nullptr);
   clo_setOptionString(b, "YES On 1 t TRUE y F Off 0 n No false", "t");
@@ -144,6 +153,13 @@ TEST_F(CloTest, InvalidValuesEndTheProgram) {
       {CLO_DT_DOUBLE, "1e400",
        "-E- clo_parseOption: Invalid double value=1e400 for option key=k\n"},
       {CLO_DT_DOUBLE, "2.5x", "-E- clo_parseOption: Invalid double value=2.5x for option key=k\n"},
+      // Non-zero texts that read as 0: an underflow, not a value.
+      {CLO_DT_DOUBLE, "1e-400",
+       "-E- clo_parseOption: Invalid double value=1e-400 for option key=k\n"},
+      {CLO_DT_DOUBLE, "0x1p-1075",
+       "-E- clo_parseOption: Invalid double value=0x1p-1075 for option key=k\n"},
+      {CLO_DT_FLOAT, "-2e-324",
+       "-E- clo_parseOption: Invalid float value=-2e-324 for option key=k\n"},
       {CLO_DT_BOOLEAN, "maybe",
        "-E- clo_parseOption: Invalid boolean value=maybe for option key=k\n"},
       {CLO_DT_INT, nullptr, "-E- clo_setOptionString: No value given for option key=k\n"},

@@ -166,6 +166,11 @@ TEST_F(TrackResample, BadInputsEndWithAClearMessage) {
        "(the "
        "file's column count)\n"},
       {{"ofile=x"}, "[ERROR] track_resample: ifile must be given\n"},
+      // lat_col is 1 by default, the time column of the sample.
+      {{"ifile=" + kSample},
+       "[ERROR] track_resample: " + kSample +
+           ": row 12 (latitude 100, longitude 7.79891) is not on the globe; check lat_col and "
+           "lon_col\n"},
   };
   for (const auto &c : cases) {
     Captured r = run_tool(c.args, true);
@@ -203,21 +208,26 @@ TEST_F(TrackResample, OutputThatCannotBeWrittenEndsWithStatus1) {
     setrlimit(RLIMIT_FSIZE, &limit);
   };
   const std::string created = scratch.file("new.txt");
-  Captured r = run_tool({"ifile=" + kSample, "ofile=" + created}, true, small_files);
+  const std::vector<std::string> columns = {"lat_col=2", "lon_col=3"};
+  auto args = [&](const std::string &ofile) {
+    std::vector<std::string> a = {"ifile=" + kSample, "ofile=" + ofile};
+    a.insert(a.end(), columns.begin(), columns.end());
+    return a;
+  };
+  Captured r = run_tool(args(created), true, small_files);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(without_time(r.err),
             report + "[ERROR] track_resample: " + created + " could not be written\n");
   EXPECT_NE(access(created.c_str(), F_OK), 0);
   const std::string old = scratch.write("old.txt", "earlier output\n");
-  r = run_tool({"ifile=" + kSample, "ofile=" + old}, true, small_files);
+  r = run_tool(args(old), true, small_files);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(satutil_test::read_file(old).size(), 1000u);
 
   // The summary on a full standard output.
   const std::string out = scratch.file("out.txt");
-  r = run_tool({"ifile=" + kSample, "ofile=" + out}, true,
-               [] { satutil_test::redirect_stdout("/dev/full"); });
+  r = run_tool(args(out), true, [] { satutil_test::redirect_stdout("/dev/full"); });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(without_time(r.err), "[ERROR] track_resample: could not write to standard output\n");
 }

@@ -103,19 +103,28 @@ void count_signal(int) { signals_handled.fetch_add(1); }
 
 }  // namespace
 
-struct FifoFeed::State {
-  std::thread feeder;
-  struct sigaction previous {};
-};
-
-FifoFeed::FifoFeed(const std::string &path, std::string content, int opens, int delay_ms)
-    : state_(new State) {
+CountedSignals::CountedSignals() : previous_(new struct sigaction) {
   struct sigaction action {};
   action.sa_handler = count_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read returns EINTR
-  sigaction(SIGUSR1, &action, &state_->previous);
+  sigaction(SIGUSR1, &action, previous_);
   signals_handled = 0;
+}
+
+CountedSignals::~CountedSignals() {
+  sigaction(SIGUSR1, previous_, nullptr);
+  delete previous_;
+}
+
+int CountedSignals::count() const { return signals_handled.load(); }
+
+struct FifoFeed::State {
+  std::thread feeder;
+};
+
+FifoFeed::FifoFeed(const std::string &path, std::string content, int opens, int delay_ms)
+    : state_(new State) {
   const pthread_t reader = pthread_self();
   state_->feeder = std::thread([=] {
     const auto pause = std::chrono::milliseconds(delay_ms);
@@ -145,12 +154,11 @@ FifoFeed::FifoFeed(const std::string &path, std::string content, int opens, int 
 
 int FifoFeed::finish() {
   if (state_->feeder.joinable()) state_->feeder.join();
-  return signals_handled.load();
+  return signals_.count();
 }
 
 FifoFeed::~FifoFeed() {
   finish();
-  sigaction(SIGUSR1, &state_->previous, nullptr);
   delete state_;
 }
 

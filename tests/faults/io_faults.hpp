@@ -5,6 +5,8 @@
 // descriptor is served as usual.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +35,20 @@ class FaultyFile {
   int interruptions() const;
 };
 
+// SIGUSR1 handled (and counted) without SA_RESTART for the scope, so that
+// a read or write it interrupts returns EINTR.
+class CountedSignals {
+ public:
+  CountedSignals();
+  ~CountedSignals();
+  CountedSignals(const CountedSignals &) = delete;
+  CountedSignals &operator=(const CountedSignals &) = delete;
+  int count() const;
+
+ private:
+  struct sigaction *previous_;
+};
+
 // Has the calling thread interrupted by SIGUSR1 (handler installed without
 // SA_RESTART, so a blocked read or write returns EINTR) once `delay_ms`
 // from now and again twice as late, while path (a FIFO) receives content in
@@ -49,6 +65,7 @@ class FifoFeed {
  private:
   struct State;
   State *state_;
+  CountedSignals signals_;
 };
 
 }  // namespace satutil_test

@@ -5,20 +5,26 @@
 // failure in each reader's own form, never as a short result; an
 // interrupted one is tried again and changes nothing.
 #include <satutil/clo.h>
+#include <satutil/olog.h>
 #include <satutil/paths.h>
 #include <satutil/table.h>
 #include <satutil/util.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io_faults.hpp"
@@ -370,5 +376,139 @@ TEST_F(ReadFaults, OtherReadersOfAFifo) {
     });
     EXPECT_EQ(signalled.out, plain.out + " signals 2");
     EXPECT_EQ(signalled.err, "");
+  }
+}
+
+// ---- writers: interrupted and short writes ----
+
+namespace {
+
+// Logs three lines through a logger of one backend, made by make.
+void log_three(const std::function<void(olog_backend *)> &make) {
+  olog_backend backends[2];
+  make(&backends[0]);
+  backends[1] = olog_backends_end;
+  olog *log = olog_create(backends, stderr);
+  for (int i = 0; i < 3; ++i) olog_info(log, "line %d of a log that a signal must not cut\n", i);
+  olog_destroy(log);
+}
+
+}  // namespace
+
+// Each writer of a file the library opens writes, through write(2) calls
+// that are interrupted every second time and move 7 bytes at most, the
+// very bytes it writes without them.
+TEST_F(ReadFaults, WritersOfTheirOwnFilesTryInterruptedWritesAgain) {
+  const struct {
+    const char *name;
+    std::function<void(const std::string &)> write;
+  } writers[] = {
+      {"clo_writeParameterFile",
+       [](const std::string &path) {
+         clo_list *list = clo_createList();
+         clo_addOption(list, "a", CLO_DT_STRING, nullptr, "an option");
+         clo_readString(list, "a=some value", "test");
+         std::printf("%d", clo_writeParameterFile(list, path.c_str()));
+         clo_deleteList(list);
+       }},
+      {"clo_writeXmlFile",
+       [](const std::string &path) {
+         clo_list *list = clo_createList();
+         std::printf("%d", clo_writeXmlFile(list, path.c_str()));
+         clo_deleteList(list);
+       }},
+      {"olog_backend_file",
+       [](const std::string &path) {
+         log_three([&](olog_backend *b) { olog_backend_file(b, path.c_str(), 0, 7); });
+       }},
+      {"olog_backend_streamf with a file name",
+       [](const std::string &path) {
+         log_three([&](olog_backend *b) {
+           static olog_streamf_config config;
+           config = {};
+           config.file_name = path.c_str();
+           config.file_mode = "w";
+           config.format = "[%u] %s";
+           olog_backend_streamf(b, &config, 0, 7);
+         });
+       }},
+  };
+  for (const auto &w : writers) {
+    SCOPED_TRACE(w.name);
+    const std::string plain = scratch.file("plain"), faulty = scratch.write("faulty", "");
+    const auto p = run_captured([&] { w.write(plain); });
+    const auto f = run_captured([&] {
+      FaultyFile armed(faulty, {}, {0, 0, 2, 7});
+      w.write(faulty);
+      if (armed.interruptions() == 0) std::printf(" (no interruption)");
+    });
+    EXPECT_EQ(f.out, p.out);
+    EXPECT_EQ(f.err, "");
+    EXPECT_NE(satutil_test::read_file(plain), "");
+    EXPECT_EQ(satutil_test::read_file(faulty), satutil_test::read_file(plain));
+  }
+}
+
+// The stream backends write a caller's unbuffered stream (as stderr is) at
+// once: a pipe that is full when the message comes, and a signal while the
+// write waits, must not cut the message.
+TEST_F(ReadFaults, StreamBackendsFinishAnInterruptedMessage) {
+  const struct {
+    const char *name;
+    std::function<void(olog_backend *, FILE *)> make;
+    const char *line;
+  } backends[] = {
+      {"olog_backend_stream", [](olog_backend *b, FILE *s) { olog_backend_stream(b, s, 0, 7); },
+       "a message that a signal must not cut\n"},
+      {"olog_backend_streamf",
+       [](olog_backend *b, FILE *s) {
+         static olog_streamf_config config;
+         config = {};
+         config.stream = s;
+         config.format = "[%u] %s";
+         olog_backend_streamf(b, &config, 0, 7);
+       },
+       "[INFO] a message that a signal must not cut\n"},
+  };
+  for (const auto &backend : backends) {
+    SCOPED_TRACE(backend.name);
+    auto r = run_captured([&] {
+      int ends[2];
+      if (pipe(ends) != 0) return;
+      // Fill the pipe: the message's write must wait.
+      fcntl(ends[1], F_SETFL, O_NONBLOCK);
+      const std::string block(4096, 'f');
+      size_t filled = 0;
+      for (ssize_t put; (put = ::write(ends[1], block.data(), block.size())) > 0;)
+        filled += static_cast<size_t>(put);
+      fcntl(ends[1], F_SETFL, 0);
+      FILE *stream = fdopen(ends[1], "w");
+      setvbuf(stream, nullptr, _IONBF, 0);
+      std::string drained;
+      {
+        satutil_test::CountedSignals signals;
+        const pthread_t writer = pthread_self();
+        std::thread reader([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          pthread_kill(writer, SIGUSR1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          char buffer[65536];
+          for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            drained.append(buffer, static_cast<size_t>(got));
+        });
+        olog_backend backends[2];
+        backend.make(&backends[0], stream);
+        backends[1] = olog_backends_end;
+        olog *log = olog_create(backends, stderr);
+        const int result = olog_info(log, "a message that a signal must not cut\n");
+        olog_destroy(log);
+        std::fclose(stream);
+        reader.join();
+        std::printf("%d %d ", result, signals.count());
+      }
+      std::printf("%s", drained.substr(filled).c_str());
+    });
+    EXPECT_EQ(r.out, std::string("0 1 ") + backend.line);
+    EXPECT_EQ(r.err, "");
   }
 }

@@ -40,6 +40,15 @@ class OptionList(BrowserTest):
                          ["fast — fewer checks (default)", "exact — every check and slower",
                           "other value…"])
         self.assertEqual(form.select("mode").first_selected_option.text, "fast — fewer checks (default)")
+        # Untouched, an option with a default says so, one without says it has none.
+        badges = {name: form.row(name).find_element(form.By.CSS_SELECTOR, ".badge").text
+                  for name in ("mode", "ratio", "scale", "ifile")}
+        self.assertEqual(badges, {"mode": "default", "ratio": "default", "scale": "no default",
+                                  "ifile": "no default"})
+        form.type("ifile", "in.txt")
+        self.assertFalse(form.row("ifile").find_element(form.By.CSS_SELECTOR, ".badge").is_displayed())
+        form.type("ifile", "")
+        self.assertEqual(form.row("ifile").find_element(form.By.CSS_SELECTOR, ".badge").text, "no default")
         self.assertEqual(form.text("#desc-7"), "processing mode")
         self.assertEqual(form.text("#desc-8"),
                          'a free text <img class="injected" src="x" onerror="window.pwned = 2">')

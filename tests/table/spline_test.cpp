@@ -94,7 +94,7 @@ TEST(Spline, ShortTables) {
 
 TEST(Splint, ZeroLengthIntervalEndsTheProgram) {
   const std::string message = "-E- nr_spline.cpp line " +
-                              std::to_string(line_of("\"Bad xa input")) +
+                              std::to_string(line_of("\"Bad xa input to function splint()")) +
                               ": Bad xa input to function splint()\n";
   const float x[] = {1, 1}, y[] = {0, 1}, y2[] = {0, 0};
   for (float t : {0.0f, 1.0f, 5.0f}) {
@@ -109,6 +109,37 @@ TEST(Splint, ZeroLengthIntervalEndsTheProgram) {
     splint(x, y, y2, 1, 1.0f, &v);
   });
   EXPECT_CAPTURED_EXIT(r, 1, "", message);
+}
+
+// Knots must strictly increase. Repeated ones used to make every second
+// derivative NaN (and splint NaN without a word), decreasing ones silently
+// wrong values.
+TEST(Spline, KnotsThatDoNotStrictlyIncreaseEndTheProgram) {
+  const std::string message = "-E- nr_spline.cpp line " +
+                              std::to_string(line_of("\"Bad xa input to function spline()")) +
+                              ": Bad xa input to function spline()\n";
+  const std::vector<std::vector<float>> bad = {
+      {0, 1, 1, 2, 3},   // a repeat inside
+      {0, 0},            // the only interval empty
+      {0, 1, 2, 3, 3},   // a repeat at the end
+      {3, 2, 1, 0},      // decreasing
+      {0, 2, 1, 3},      // one step back
+      {0, NAN, 2},       // not a number
+      {-0.0f, 0.0f, 1},  // equal as numbers
+  };
+  for (const auto &x : bad) {
+    const std::vector<float> y(x.size(), 1.0f);
+    std::vector<float> y2(x.size(), 7.0f);
+    auto r = run_captured(
+        [&] { spline(x.data(), y.data(), static_cast<int>(x.size()), 1.0e30f, 0.0f, y2.data()); });
+    SCOPED_TRACE(::testing::PrintToString(x));
+    EXPECT_CAPTURED_EXIT(r, 1, "", message);
+  }
+  // Knots as close as floats go are a table.
+  const float x[] = {1.0f, std::nextafter(1.0f, 2.0f), 2.0f}, y[] = {0, 0, 1};
+  float y2[3];
+  spline(x, y, 3, 1.0e30f, 1.0e30f, y2);
+  EXPECT_TRUE(std::isfinite(y2[1]));
 }
 
 // The scratch vector cannot be had under a small address-space limit. The

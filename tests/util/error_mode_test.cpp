@@ -534,6 +534,7 @@ class ErrorModeOthers : public satutil_test::ScratchTest {
 TEST_F(ErrorModeOthers, EveryExitPoint) {
   const float flat[] = {1.0f, 1.0f}, ys[] = {2.0f, 3.0f}, y2[] = {0.0f, 0.0f};
   float result = 0.0f;
+  float curvature[2] = {0.0f, 0.0f};
   const std::string noTable = scratch.path() + "/none";
   const std::string goodTable = scratch.path() + "/good";
   satutil_test::write_file(scratch.path() + "/good.txt", "");
@@ -553,6 +554,17 @@ TEST_F(ErrorModeOthers, EveryExitPoint) {
          return shown(static_cast<double>(result));
        },
        "nan", "", "", 1, false, nullptr},
+      {"spline, knots that repeat",
+       [&] {
+         curvature[0] = curvature[1] = 7.0f;
+         spline(flat, ys, 2, 1.0e30f, 1.0e30f, curvature);
+         return kVoid;
+       },
+       kVoid, "", "", 1, false,
+       [&] {
+         EXPECT_EQ(curvature[0], 7.0f);
+         EXPECT_EQ(curvature[1], 7.0f);
+       }},
       {"r8mat_uniform_01, a zero seed",
        [&] {
          int seed = 0;

@@ -316,7 +316,9 @@
 
   // strtod over the whole text, with its range errors: glibc reports an
   // overflow, and an underflow whenever the result is tiny (below the
-  // smallest normal double once rounded to 53 bits) and inexact.
+  // smallest normal double once rounded to 53 bits) and inexact. The why of
+  // an underflow says what strtod returned: 'underflow' for 0, 'tiny' for a
+  // subnormal (or the smallest normal, rounded up).
   function checkReal(s) {
     const m = REAL.exec(s.slice(skipSpace(s)));
     if (!m) return { ok: false, why: 'syntax' };
@@ -336,10 +338,10 @@
     const tenK = 10n ** k;
     if (r < DBL_MIN) {
       const units = BigInt(r / Number.MIN_VALUE);  // r is a whole number of 2^-1074
-      return d * (1n << 1074n) === units * tenK ? { ok: true } : { ok: false, why: 'underflow' };
+      return d * (1n << 1074n) === units * tenK ? { ok: true } : { ok: false, why: 'tiny' };
     }
     // Rounded up to the smallest normal: tiny when below 2^-1022 - 2^-1076.
-    return d * (1n << 1076n) < ((1n << 54n) - 1n) * tenK ? { ok: false, why: 'underflow' } : { ok: true };
+    return d * (1n << 1076n) < ((1n << 54n) - 1n) * tenK ? { ok: false, why: 'tiny' } : { ok: true };
   }
 
   function checkHexReal(mantissa, exponent) {
@@ -363,8 +365,17 @@
     if (top >= -1022) return { ok: true };
     const below = -1074 - e;  // bits beneath the smallest subnormal
     if (below <= 0) return { ok: true };
-    if (below >= length) return { ok: false, why: 'underflow' };
-    return (h & ((1n << BigInt(below)) - 1n)) === 0n ? { ok: true } : { ok: false, why: 'underflow' };
+    // Below the smallest subnormal: rounded up to it above half of it, else
+    // (the tie going to the even 0) down to 0.
+    if (below >= length) return { ok: false, why: h > (1n << BigInt(below - 1)) ? 'tiny' : 'underflow' };
+    return (h & ((1n << BigInt(below)) - 1n)) === 0n ? { ok: true } : { ok: false, why: 'tiny' };
+  }
+
+  // The options subsystem takes strtod's result unless it is out of range
+  // and 0 or infinite: a subnormal is a value.
+  function checkCloReal(s) {
+    const result = checkReal(s);
+    return result.why === 'tiny' ? { ok: true } : result;
   }
 
   const BOOLEAN_WORDS = { '0': false, f: false, 'false': false, n: false, no: false, off: false,
@@ -401,15 +412,15 @@
   const CLO_NUMBER = {
     int: { word: 'integer', getter: 'clo_getOptionInt', check: checkInteger },
     int64: { word: 'integer', getter: 'clo_getOptionInt', check: checkInteger },
-    float: { word: 'float', getter: 'clo_getOptionFloat', check: checkReal },
-    double: { word: 'double', getter: 'clo_getOptionDouble', check: checkReal }
+    float: { word: 'float', getter: 'clo_getOptionFloat', check: checkCloReal },
+    double: { word: 'double', getter: 'clo_getOptionDouble', check: checkCloReal }
   };
 
   function numberReason(token, result, integer) {
     const shown = JSON.stringify(token);
     if (result.why === 'range') return shown + ' is beyond the 64-bit integer range.';
     if (result.why === 'overflow') return shown + ' is beyond the range of a double.';
-    if (result.why === 'underflow') return shown + ' is too small for a double: it underflows.';
+    if (result.why === 'underflow' || result.why === 'tiny') return shown + ' is too small for a double: it underflows.';
     if (!integer) return shown + ' is not a number.';
     if (result.why === 'rest') {
       return shown + ' is not an integer: the number ends before ' + JSON.stringify(result.rest) +
@@ -449,7 +460,8 @@
           errors.push(list ? 'It takes one ' + (integer ? 'integer' : 'number') + ', not a list.'
             : numberReason(text, result, integer));
           errors.push('The program is told the value does not convert (' +
-            (result.why === 'range' || result.why === 'overflow' || result.why === 'underflow' ? 'ERANGE' : 'EINVAL') + ').');
+            (result.why === 'range' || result.why === 'overflow' || result.why === 'underflow' ||
+              result.why === 'tiny' ? 'ERANGE' : 'EINVAL') + ').');
         }
       }
       return { errors: errors, notes: notes };
@@ -632,7 +644,11 @@
     if (option.aliases.length > 0) {
       head.appendChild(el('span', { class: 'aliases' }, 'also ' + option.aliases.join(', ')));
     }
-    field.badge = el('span', { class: 'badge', 'aria-hidden': 'true' }, 'default');
+    // An option without a default is not "at its default" while untouched:
+    // the program gets no value for it at all.
+    field.badge = option.defaultText === null
+      ? el('span', { class: 'badge no-default', 'aria-hidden': 'true' }, 'no default')
+      : el('span', { class: 'badge', 'aria-hidden': 'true' }, 'default');
     head.appendChild(field.badge);
     field.reset = el('button', { type: 'button', class: 'reset', 'aria-label': 'Reset ' + option.name + ' to its default' },
       'Reset');
