@@ -35,6 +35,11 @@
  *     ...  t[i * rows + j]  ...
  *     table_free_r8(t);
  * @endcode
+ * or, with the counts found on one open of the file,
+ * @code{.c}
+ *     int m, rows;
+ *     double *t = table_read_r8_all(path, &m, &rows);
+ * @endcode
  *
  * Reports go to stderr as an empty line, a heading such as
  * "FILE_ROW_COUNT - Fatal error!" and indented detail lines; the function then
@@ -62,9 +67,14 @@
  *
  * @par Threads
  * Table reads and writes, number parsing, interpolation, the test matrices
- * and timestamp: any thread. They keep no state between calls: calls on
- * different files may run at the same time, and so may reads of one file
- * that no thread writes. timestamp prints through a text buffer of the
+ * and timestamp: any thread. They keep no state between calls (beyond the
+ * thread count of table_set_threads): calls on different files may run at
+ * the same time, and so may reads of one file that no thread writes. A table
+ * read or row count of a regular file of 1 MiB or more runs on
+ * table_threads() threads, the calling one and threads of its own that it
+ * joins before it returns: no thread of the library is left running after
+ * a call, and the results and reports are those of one thread, in the same
+ * order. timestamp prints through a text buffer of the
  * calling thread. r8mat_uniform_01 keeps its whole state in the caller's
  * seed. Reports share stderr, so the reports of threads that fail at the
  * same moment may interleave there. The matrix printers: one thread at a
@@ -94,6 +104,26 @@ SATUTIL_API int table_column_count(const char *file_name);
 /** Number of data lines (0 or more); -1 after a report when the file cannot
  * be opened, fails to read to its end, or memory runs out. */
 SATUTIL_API int table_row_count(const char *file_name);
+
+/** The most threads a table read uses, whatever is asked for. */
+#define TABLE_MAX_THREADS 32
+
+/**
+ * Sets how many threads a table read or row count of a large file (1 MiB or
+ * more, a regular file) may use; 1 reads every file on the calling thread
+ * alone. Results and reports do not depend on it.
+ * @param threads the count, capped at TABLE_MAX_THREADS; 0 or less returns
+ *                to the default: the environment variable
+ *                SATUTIL_TABLE_THREADS when it holds a whole number of 1 or
+ *                more (read at every read of a large file), else the CPUs
+ *                the process may run on (sched_getaffinity)
+ * @return the count that reads use from now on, as table_threads()
+ */
+SATUTIL_API int table_set_threads(int threads);
+
+/** The number of threads a table read of a large file uses now (1 to
+ * TABLE_MAX_THREADS); see table_set_threads. */
+SATUTIL_API int table_threads(void);
 
 /** @{ */
 /** Reads the first n data lines that parse into m values each into a new
@@ -147,6 +177,29 @@ SATUTIL_API int *table_read_i4_rows(const char *file_name, int m, int n, int *ro
  *         null as for table_read_r4
  */
 SATUTIL_API float *table_read_r4_rows(const char *file_name, int m, int n, int *rows);
+
+/**
+ * Reads a whole table whose shape the caller does not know, from one open of
+ * the file: the column count, the row count and the read with them, as
+ * r8mat_read does, with the same reports (those of table_column_count, of
+ * the "R8MAT_HEADER_READ - Fatal error!" heading and of the reader).
+ * @param file_name the table file (not null)
+ * @param m receives the column count (-1 when the file cannot be opened or
+ *          holds no data line)
+ * @param n receives the rows stored (-1 when there is no column count)
+ * @return a new table, index i * (*n) + j, to release with table_free_r8;
+ *         null when there is no column count, the rows cannot be counted or
+ *         read, or memory runs out (with no rows, a table of no elements)
+ */
+SATUTIL_API double *table_read_r8_all(const char *file_name, int *m, int *n);
+
+/** table_read_r8_all for 32-bit integers, as i4mat_read ("I4MAT_HEADER_READ"
+ * and "I4MAT_DATA_READ" reports); release with table_free_i4. */
+SATUTIL_API int *table_read_i4_all(const char *file_name, int *m, int *n);
+
+/** table_read_r8_all for floats (reported as the double reader reports);
+ * release with table_free_r4. */
+SATUTIL_API float *table_read_r4_all(const char *file_name, int *m, int *n);
 
 /**
  * Writes n lines of m doubles, as r8mat_write does (writer layout: the value
@@ -260,7 +313,8 @@ SATUTIL_API float *r4mat_data_read(std::string file_name, int m, int n);
 /** @} */
 
 /** @{ */
-/** The header read, then the data read with the m and n found; n is then set
+/** The header read, then the data read with the m and n found, on one open
+ * of the file (as table_read_r8_all and table_read_i4_all); n is then set
  * to the rows stored and the table is laid out for that n (index i*n + j),
  * so a line that was skipped leaves no row behind. A file that fails to
  * read gives null after the counter's report and the header read's

@@ -252,8 +252,12 @@ int loadFileFormats() {
     else
       parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
     std::FILE *stream = std::fopen(path, "r");
-    if (stream == nullptr)
+    if (stream == nullptr) {
+      // The stream is allocated: a file that is there may fail to open for
+      // lack of memory, which is said as such.
+      if (errno == ENOMEM) fail_allocation(path);
       fail(stdout, 1, "Error - Could not open file format definition file %s\n", path);
+    }
     return satutil::paths::detail::load_file_formats(stream, path);
   } catch (const satutil::util::detail::Failure &) {
     // Return mode: without a table loaded before, the next lookup tries to
