@@ -11,9 +11,11 @@
 #include <satutil/arrays.h>
 #include <satutil/clo.h>
 #include <satutil/containers.h>
+#include <satutil/geo.h>
 #include <satutil/olog.h>
 #include <satutil/paths.h>
 #include <satutil/table.h>
+#include <satutil/util.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -264,6 +266,80 @@ TEST_F(AllocFaults, Paths) {
     if (n > 0)
       for (int i = 0; i < n; ++i) std::free(parts[i]);
     return wrong != nullptr ? wrong : failed ? kFailed : nullptr;
+  });
+}
+
+TEST_F(AllocFaults, ResolutionsAndTrimming) {
+  run("str2resolution, trimBlanksDup", []() -> const char * {
+    // Longer than a short-string buffer: the working copies are allocated.
+    static const char text[] = "        1.5 km                  ";
+    faults::arm();
+    const double r = str2resolution(text);
+    char *trimmed = trimBlanksDup(text);
+    faults::disarm();
+    const char *wrong = nullptr;
+    if (r != 1500 && r != -32767) wrong = "str2resolution gave neither the value nor -32767";
+    if (trimmed != nullptr && std::strcmp(trimmed, "1.5 km") != 0)
+      wrong = "trimBlanksDup gave a wrong text";
+    const bool failed = r == -32767 || trimmed == nullptr;
+    std::free(trimmed);
+    return wrong != nullptr ? wrong : failed ? kFailed : nullptr;
+  });
+}
+
+std::string lut_path;
+
+TEST_F(AllocFaults, LookUpTable) {
+  std::string rows;
+  for (int i = 0; i < 256; ++i)
+    rows += std::to_string(i) + " " + std::to_string(-i) + " " + std::to_string(2 * i) + "\n";
+  lut_path = scratch->write("lut.txt", rows);
+  run("getlut_file", []() -> const char * {
+    static int16_t a[256], b[256], c[256];
+    std::memset(a, 0, sizeof a);
+    std::memset(b, 0, sizeof b);
+    std::memset(c, 0, sizeof c);
+    faults::arm();
+    const int rc = getlut_file(lut_path.c_str(), a, b, c);
+    faults::disarm();
+    // The stream cannot be allocated: the file cannot be opened (1).
+    if (rc == 1) return kFailed;
+    if (rc != 0) return "neither 0 nor 1";
+    return a[255] == 255 && b[255] == -255 && c[255] == 510 ? nullptr : "rows are missing";
+  });
+}
+
+TEST_F(AllocFaults, AllocateMemory) {
+  run_in_child(
+      "allocateMemory",
+      []() -> const char * {
+        faults::arm();
+        void *p = allocateMemory(100, "the block");
+        faults::disarm();
+        std::free(p);
+        return p != nullptr ? nullptr : "null in exit mode";
+      },
+      "-E- allocateMemory line 11 : error allocating memory for the block.\n", "");
+}
+
+TEST_F(AllocFaults, AllocateMemoryReturnMode) {
+  run("allocateMemory (return mode)", []() -> const char * {
+    const int mode = satutil_set_error_mode(SATUTIL_ERRORS_RETURN);
+    satutil_clear_error();
+    faults::arm();
+    void *p = allocateMemory(100, "the block");
+    faults::disarm();
+    const char *text = satutil_last_error();
+    const bool stored =
+        satutil_last_status() == 1 &&
+        (text == nullptr || std::strcmp(text,
+                                        "-E- allocateMemory line 11 : error allocating memory "
+                                        "for the block.\n") == 0);
+    satutil_clear_error();
+    satutil_set_error_mode(mode);
+    std::free(p);
+    if (p != nullptr) return nullptr;
+    return stored ? kFailed : "null without the stored message and status 1";
   });
 }
 
@@ -731,7 +807,7 @@ TEST_F(AllocFaults, CloWriters) {
 
 // ---- paths: names and the file-format table (end the program) ----------------------
 
-TEST_F(AllocFaults, DISABLED_FileFormats) {
+TEST_F(AllocFaults, FileFormats) {
   const std::string root = scratch->path() + "/root";
   scratch->write("root/common/file_formats.txt",
                  "# formats\n1:HDF4:hdf\n2:netCDF4:nc\n\n3:BINARY:bin\n");
