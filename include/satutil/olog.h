@@ -33,7 +33,12 @@
  * olog_backend_streamf).
  *
  * Null logger: every function below that takes a logger, except olog_create,
- * works on the default logger (olog_load_default) when given null. */
+ * works on the default logger (olog_load_default) when given null.
+ *
+ * @par Example
+ * @include olog_example.c
+ * It prints on stdout:
+ * @verbinclude olog_example.out */
 #ifndef SATUTIL_OLOG_H
 #define SATUTIL_OLOG_H
 
