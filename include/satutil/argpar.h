@@ -259,7 +259,14 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * name=value items it saw; after a failed parse the listing is printed and
  * the error returned, the process is not ended. Under ARGPAR_PASS_ALL a
  * group that answers ARGPAR_KEY_PARAM with ARGPAR_ERR_UNKNOWN, or has no
- * callback, is passed over. */
+ * callback, is passed over.
+ * Return mode (satutil_set_error_mode in <satutil/util.h>; without
+ * ARGPAR_NO_EXIT): where exit mode would end the process after help,
+ * version or the listing, nothing is printed; the output is stored for
+ * satutil_last_error with status 0 and the parse returns ARGPAR_ERR_PRINTED
+ * after its closing notices (a version hook is handed the memory stream,
+ * never null). A listing that would follow a help or version kept so is not
+ * made at all, as exit mode would have ended first. */
 SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags,
                                   int *end_index, void *input);
 

@@ -92,8 +92,8 @@ char *format(const char *format, va_list args) noexcept {
   return text;
 }
 
-// Takes text (malloc'd, may be null) as the thread's error and unwinds.
-[[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
+// Takes text (malloc'd, may be null) as the thread's error.
+void store(char *text, int status, const Origin *origin) noexcept {
   ThreadError &e = threadError;
   e.clear();
   releaseTextsAtThreadEnd(e);
@@ -107,7 +107,21 @@ char *format(const char *format, va_list args) noexcept {
     e.line = origin->line;
   }
   ++e.generation;
+}
+
+[[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
+  store(text, status, origin);
   throw Failure{};
+}
+
+void storeFormatted(int status, const char *fmt, ...) noexcept
+    __attribute__((format(printf, 2, 3)));
+void storeFormatted(int status, const char *fmt, ...) noexcept {
+  va_list args;
+  va_start(args, fmt);
+  char *text = format(fmt, args);
+  va_end(args);
+  store(text, status, nullptr);
 }
 
 // text with " (source=S, line N)" before its final newline.
@@ -205,6 +219,21 @@ void EndingOutput::end(int status) {
   if (std::fflush(memory_) != 0 || std::ferror(memory_) != 0)
     fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
   failStored(text_, length_, status);
+}
+
+CapturedOutput::CapturedOutput() noexcept { memory_ = open_memstream(&text_, &length_); }
+
+CapturedOutput::~CapturedOutput() {
+  if (memory_ != nullptr) std::fclose(memory_);
+  std::free(text_);
+}
+
+void CapturedOutput::keep(int status, const char *function, const char *what) noexcept {
+  if (memory_ == nullptr || std::fflush(memory_) != 0 || std::ferror(memory_) != 0) {
+    storeFormatted(1, "-E- %s: could not write to %s\n", function, what);
+    return;
+  }
+  store(copyOf(text_, length_), status, nullptr);
 }
 
 EntryDepth::EntryDepth() noexcept : outermost_(threadError.depth == 0) { ++threadError.depth; }
