@@ -414,7 +414,9 @@ class Options {
   /** The value of the option key answers to, as type T. */
   template <typename T>
   T get(const std::string &key) const {
-    return detail::readValue<T>(find(key));
+    const clo_option *option = find(key);
+    detail::ReturnMode mode;
+    return detail::readValue<T>(option);
   }
 
   /** Whether the option key answers to was given; false for an unknown key. */

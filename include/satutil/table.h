@@ -45,7 +45,8 @@
  * "FILE_ROW_COUNT - Fatal error!" and indented detail lines; the function then
  * returns -1, a null pointer or nothing. None of them ends the program
  * (only r8mat_uniform_01 with a zero seed, and spline and splint on the
- * failures named below, do).
+ * failures named below, do; in return mode those end only the call, see
+ * satutil_set_error_mode in <satutil/util.h>).
  *
  * A file that opens but cannot be read to its end (a directory, an I/O
  * error) is a failure, never a shorter file: the reader that meets the
@@ -271,14 +272,16 @@ SATUTIL_API void table_free_r4(float *table);
  * to function spline()" to stderr and ends the program with status 1, before
  * anything is written to y2. When the scratch vector cannot be obtained,
  * writes "-E- nr_spline.cpp line <n>: Memory allocation failure." to stderr
- * and ends the program with status 1. */
+ * and ends the program with status 1. Return mode: the text stored, y2 left
+ * as it was. */
 SATUTIL_API void spline(const float *x, const float *y, int n, float yp1, float ypn, float *y2);
 
 /** Evaluates at x the spline that spline() prepared (y2a) and writes it to
  * *y; outside the table it extrapolates along the end interval. When the
  * bracketing interval has zero length (equal abscissas, or n < 2), writes
  * "-E- nr_spline.cpp line <n>: Bad xa input to function splint()" to stderr
- * and ends the program with status 1. */
+ * and ends the program with status 1 (return mode: that text stored, *y set
+ * to NaN). */
 SATUTIL_API void splint(const float *xa, const float *ya, const float *y2a, int n, float x,
                         float *y);
 
@@ -402,7 +405,8 @@ SATUTIL_API int *i4mat_border_cut(int m, int n, const int *table);
 /** m*n uniform deviates in (0, 1), column by column, from the minimal
  * standard generator (multiplier 16807, modulus 2^31 - 1); *seed is
  * updated after each column. A zero seed reports "R8MAT_UNIFORM_01 - Fatal
- * error!" and ends the program with status 1. */
+ * error!" and ends the program with status 1 (return mode: that report
+ * stored, null returned). */
 SATUTIL_API double *r8mat_uniform_01(int m, int n, int *seed);
 
 /* ---- Texts and numbers ---- */

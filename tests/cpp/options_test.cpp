@@ -202,6 +202,13 @@ TEST_F(OptionsTest, TheCLayersErrorsBecomeExceptionsWithItsText) {
   options.add<int>("n", "n");
   EXPECT_THROW(options.add<int>("n", "again"), satutil::Error);
   EXPECT_THROW(options.get<int>("missing"), satutil::OptionError);
+  // A getter of the wrong type is an error, not the end of the program.
+  try {
+    options.get<std::string>("n");
+    ADD_FAILURE() << "no error";
+  } catch (const satutil::Error &e) {
+    EXPECT_STREQ(e.what(), "-E- clo_getOptionString: option=n is not a string option\n");
+  }
 }
 
 TEST_F(OptionsTest, HelpAndVersionAreHelpRequestedWithTheCLayersOutput) {
