@@ -83,7 +83,8 @@ class ReadSweep : public satutil_test::ScratchTest {
     std::string lut, formats = "# formats\n", options = "# options\n";
     for (int i = 0; i < 256; ++i) lut += std::to_string(i) + " " + std::to_string(-i) + " 7\n";
     for (int i = 0; i < 30; ++i) {
-      formats += std::to_string(i) + ":NAME" + std::to_string(i) + ":ext" + std::to_string(i) + "\n";
+      formats +=
+          std::to_string(i) + ":NAME" + std::to_string(i) + ":ext" + std::to_string(i) + "\n";
       options += "a=" + std::to_string(i) + "\n";
     }
     const std::string root = scratch.file("root");
@@ -117,8 +118,9 @@ class ReadSweep : public satutil_test::ScratchTest {
          },
          [](const Captured &r, const std::string &p) {
            // The row count meets the fault first (the column count may too).
-           const std::string rows = cannot_read("FILE_ROW_COUNT", p) +
-                                    "\nR8MAT_HEADER_READ - Fatal error!\n  FILE_ROW_COUNT failed.\n";
+           const std::string rows =
+               cannot_read("FILE_ROW_COUNT", p) +
+               "\nR8MAT_HEADER_READ - Fatal error!\n  FILE_ROW_COUNT failed.\n";
            const std::string columns =
                cannot_read("FILE_COLUMN_COUNT", p) +
                "\nR8MAT_HEADER_READ - Fatal error!\n  FILE_COLUMN_COUNT failed.\n";
