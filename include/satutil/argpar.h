@@ -19,7 +19,14 @@
  * argpar_program_version, argpar_program_version_hook, the two tables of
  * the parameter-listing parser, which live from the start to the end of a
  * parse that lists parameters, and the text "1" that a switch given without
- * a value hands its parser (reset before each use). */
+ * a value hands its parser (reset before each use).
+ *
+ * @par Example
+ * @include argpar_example.c
+ * Run as `argpar_example output=run.txt count=3`, it prints:
+ * @verbinclude argpar_example.out
+ * `argpar_example help=1` prints the usage; `argpar_example run.txt` (a
+ * forgotten "=") is refused by the callback's ARGPAR_KEY_ARG case. */
 #ifndef SATUTIL_ARGPAR_H
 #define SATUTIL_ARGPAR_H
 

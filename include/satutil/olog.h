@@ -34,7 +34,12 @@
  * threads print (olog_set_severity_range).
  *
  * Null logger: every function below that takes a logger, except olog_create,
- * works on the default logger (olog_load_default) when given null. */
+ * works on the default logger (olog_load_default) when given null.
+ *
+ * @par Example
+ * @include olog_example.c
+ * It prints on stdout:
+ * @verbinclude olog_example.out */
 #ifndef SATUTIL_OLOG_H
 #define SATUTIL_OLOG_H
 

@@ -216,9 +216,17 @@ void EndingOutput::end(int status) {
     if (std::fflush(stream_) == 0 && std::ferror(stream_) == 0) std::exit(status);
     fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
   }
-  if (std::fflush(memory_) != 0 || std::ferror(memory_) != 0)
-    fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
-  failStored(text_, length_, status);
+  bool written = std::fflush(memory_) == 0 && std::ferror(memory_) == 0;
+  // A memory stream whose last growth fails loses its text at the close.
+  written = std::fclose(memory_) == 0 && written && text_ != nullptr;
+  memory_ = nullptr;
+  if (written) {
+    // The captured text becomes the stored one: no copy that could fail.
+    char *text = text_;
+    text_ = nullptr;
+    storeAndThrow(text, status, nullptr);
+  }
+  fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
 }
 
 CapturedOutput::CapturedOutput() noexcept { memory_ = open_memstream(&text_, &length_); }
@@ -229,11 +237,17 @@ CapturedOutput::~CapturedOutput() {
 }
 
 void CapturedOutput::keep(int status, const char *function, const char *what) noexcept {
-  if (memory_ == nullptr || std::fflush(memory_) != 0 || std::ferror(memory_) != 0) {
-    storeFormatted(1, "-E- %s: could not write to %s\n", function, what);
+  bool written = memory_ != nullptr && std::fflush(memory_) == 0 && std::ferror(memory_) == 0;
+  // A memory stream whose last growth fails loses its text at the close.
+  if (memory_ != nullptr) written = std::fclose(memory_) == 0 && written && text_ != nullptr;
+  memory_ = nullptr;
+  if (written) {
+    // The captured text becomes the stored one: no copy that could fail.
+    store(text_, status, nullptr);
+    text_ = nullptr;
     return;
   }
-  store(copyOf(text_, length_), status, nullptr);
+  storeFormatted(1, "-E- %s: could not write to %s\n", function, what);
 }
 
 EntryDepth::EntryDepth() noexcept : outermost_(threadError.depth == 0) { ++threadError.depth; }
