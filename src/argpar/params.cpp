@@ -11,6 +11,7 @@
 #include "argpar_common.hpp"
 #include "chain.hpp"
 #include "params.hpp"
+#include "util/errors.hpp"
 
 namespace satutil::argpar::detail {
 
@@ -22,6 +23,8 @@ shash *all_known_params = nullptr;
 shash *all_known_params_location = nullptr;
 
 char failed_mark;
+char silent_mark;
+char kept_mark;
 
 void drop_tables() noexcept {
   if (all_known_params != nullptr) shash_destroy(all_known_params);
@@ -81,6 +84,22 @@ int params_parser(int key, char *arg, argpar_state *state) {
       return 0;
     case ARGPAR_KEY_FINI:
       if (all_known_params == nullptr) return 0;
+      if (state->hook == &silent_mark) {
+        drop_tables();
+        return ARGPAR_ERR_PRINTED;
+      }
+      if (state->hook != &failed_mark && keeps_output(state)) {
+        FILE *real = out_stream();
+        satutil::util::detail::CapturedOutput out;
+        if (out.stream() != nullptr) {
+          capture_scope scope(out.stream());
+          print_listing();
+        }
+        out.keep(0, running_entry(), stream_name(real));
+        drop_tables();
+        state->hook = &kept_mark;
+        return ARGPAR_ERR_PRINTED;
+      }
       print_listing();
       drop_tables();
       if (state->hook == &failed_mark || (state->flags & ARGPAR_NO_EXIT) != 0)
@@ -102,5 +121,9 @@ argpar argpar_params_argpar = {
 argpar *params_record() noexcept { return &argpar_params_argpar; }
 
 void *listing_failed_mark() noexcept { return &failed_mark; }
+
+void *listing_silent_mark() noexcept { return &silent_mark; }
+
+void *listing_kept_mark() noexcept { return &kept_mark; }
 
 }  // namespace satutil::argpar::detail

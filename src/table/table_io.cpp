@@ -32,8 +32,13 @@ void report(std::initializer_list<std::string_view> pieces) noexcept {
 
 // A skipped line would otherwise leave the caller a row of zeros that looks
 // like data, or a table shorter than the line count with no word why.
-void report_skipped(const char *heading, std::size_t line_number, std::string_view file_name,
-                    int m) noexcept {
+void report_skipped(SkipHandler handler, const char *heading, std::size_t line_number,
+                    std::string_view file_name, int m) noexcept {
+  // A caller that takes the lines itself (the C++ reader) gets no warning.
+  if (handler.handler != nullptr) {
+    handler.handler(handler.context, to_int(line_number));
+    return;
+  }
   char number[24], values[16];
   std::snprintf(number, sizeof number, "%zu", line_number);
   std::snprintf(values, sizeof values, "%d", m);
@@ -284,6 +289,7 @@ Elem *read_data(std::FILE *file, FileName file_name, int m, int n, const Heading
                                      headings.warning,
                                      headings.fatal,
                                      m,
+                                     detail::skip_handler(),
                                      sizeof(Elem) * columns,
                                      sizeof(Value) * columns,
                                      parse_row<Elem, Value, Parse>,
@@ -300,7 +306,7 @@ Elem *read_data(std::FILE *file, FileName file_name, int m, int n, const Heading
     ++line_number;
     if (!is_data(line)) continue;
     if (Parse(line.data(), line.size(), m, values.get())) {
-      report_skipped(headings.warning, line_number, file_name, m);
+      report_skipped(detail::skip_handler(), headings.warning, line_number, file_name, m);
       continue;
     }
     for (std::size_t i = 0; i < columns; ++i)

@@ -389,7 +389,7 @@ class Reader {
       // A line after the last row wanted is never reached, as on one thread.
       for (const Skip &s : slot.skips) {
         if (s.rows_before >= wanted) break;
-        report_skipped(rows_.warning, lines_done_ + s.line, rows_.file_name, rows_.m);
+        report_skipped(rows_.skip, rows_.warning, lines_done_ + s.line, rows_.file_name, rows_.m);
       }
       if (slot.status != SplitStatus::ok) {
         stop_with(slot.status);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "table/table_core.hpp"
+
 namespace satutil::table::detail {
 
 // The threads that a read or a row count of a regular file of `size` bytes
@@ -24,6 +26,7 @@ struct SplitRows {
   const char *warning;         // heading of the report of a skipped line
   const char *fatal;           // heading of the report of a failed read
   int m;                       // values per row
+  SkipHandler skip;            // the calling thread's: the pieces report on any thread
   std::size_t row_bytes;
   std::size_t scratch_bytes;
   // Parses m values from the line into one row of the piece (row_bytes
@@ -50,9 +53,9 @@ SplitStatus split_read(int fd, std::uint64_t size, unsigned threads, const Split
 SplitStatus split_count(int fd, std::uint64_t size, unsigned threads, std::size_t *rows) noexcept;
 
 // The report of a data line that a reader skips, and of memory that runs
-// out (table_io.cpp).
-void report_skipped(const char *heading, std::size_t line_number, std::string_view file_name,
-                    int m) noexcept;
+// out (table_io.cpp); a skipped line goes to the handler when one is set.
+void report_skipped(SkipHandler handler, const char *heading, std::size_t line_number,
+                    std::string_view file_name, int m) noexcept;
 void report_no_memory(const char *heading, std::string_view file_name) noexcept;
 
 }  // namespace satutil::table::detail
