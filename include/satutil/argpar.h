@@ -257,7 +257,9 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * "argpar_ostream" for those streams).
  * Under ARGPAR_LIST_PARAMS (help enabled) every parse ends by listing the
  * name=value items it saw; after a failed parse the listing is printed and
- * the error returned, the process is not ended. Under ARGPAR_PASS_ALL a
+ * the error returned, the process is not ended. Memory that runs out while
+ * the items are kept or listed makes the parse fail with ARGPAR_ERR_NOMEM
+ * (the process is not ended with a listing that misses items). Under ARGPAR_PASS_ALL a
  * group that answers ARGPAR_KEY_PARAM with ARGPAR_ERR_UNKNOWN, or has no
  * callback, is passed over.
  * Return mode (satutil_set_error_mode in <satutil/util.h>; without

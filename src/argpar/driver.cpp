@@ -85,7 +85,9 @@ int deliver_option(parse &p, const char *name, char *value) noexcept {
   const bool pass_all = (flags & ARGPAR_PASS_ALL) != 0;
   if ((flags & ARGPAR_LIST_PARAMS) != 0 && p.listing != nullptr) {
     argpar_state st = param_state(p, name, value);
-    call_group(*p.listing, ARGPAR_KEY_PARAM, value, st);
+    // The listing parser answers only ARGPAR_ERR_NOMEM: an item it could
+    // not keep would be missing from the listing.
+    if (const int rc = call_group(*p.listing, ARGPAR_KEY_PARAM, value, st)) return rc;
   }
   for (int k = 0; k < p.count; ++k) {
     group &g = p.groups[k];

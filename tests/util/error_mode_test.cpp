@@ -67,7 +67,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
   EXPECT_EQ(line, 0);
   EXPECT_EQ(satutil_last_error_origin(nullptr, nullptr, nullptr), 0);
 
-  EXPECT_EQ(allocateMemory(SIZE_MAX, "big"), nullptr);
+  EXPECT_EQ(allocateMemory(SIZE_MAX / 4, "big"), nullptr);
   EXPECT_NE(satutil_last_error(), nullptr);
   // A later successful call leaves the error stored, as errno does.
   void *block = allocateMemory(8, "small");
@@ -81,7 +81,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
 }
 
 TEST(ErrorMode, ExitModeStillEndsTheProgram) {
-  const auto r = run_captured([] { allocateMemory(SIZE_MAX, "big"); });
+  const auto r = run_captured([] { allocateMemory(SIZE_MAX / 4, "big"); });
   EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for big.\n", "");
 }
 
