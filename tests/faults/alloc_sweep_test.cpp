@@ -615,6 +615,44 @@ TEST_F(AllocFaults, ArgparHelpOption) {
   });
 }
 
+// Under ARGPAR_LIST_PARAMS the parse ends by listing every name=value item
+// it saw, which it keeps in two string tables.
+TEST_F(AllocFaults, ArgparParameterListing) {
+  Sink sink;
+  help_sink = &sink;
+  static char args[4][32];
+  auto argv_of = [] {
+    std::snprintf(args[0], sizeof args[0], "prog");
+    std::snprintf(args[1], sizeof args[1], "infile=a.txt");
+    std::snprintf(args[2], sizeof args[2], "count=7");
+    std::snprintf(args[3], sizeof args[3], "verbose=1");
+  };
+  argv_of();
+  char *argv[] = {args[0], args[1], args[2], args[3], nullptr};
+  argpar_ostream = sink.file;
+  ASSERT_EQ(argpar_parse_args(&root_record, 4, argv, ARGPAR_NO_EXIT | ARGPAR_LIST_PARAMS, nullptr,
+                              nullptr),
+            0);
+  argpar_clean(&root_record);
+  clean_text_help = sink.text();
+  ASSERT_NE(clean_text_help.find("count"), std::string::npos) << clean_text_help;
+  static void (*fill)() = +argv_of;
+  run("argpar_parse_args with ARGPAR_LIST_PARAMS", []() -> const char * {
+    help_sink->clear();
+    argpar_ostream = help_sink->file;
+    fill();
+    char *argv[] = {args[0], args[1], args[2], args[3], nullptr};
+    faults::arm();
+    const int rc = argpar_parse_args(&root_record, 4, argv, ARGPAR_NO_EXIT | ARGPAR_LIST_PARAMS,
+                                     nullptr, nullptr);
+    argpar_clean(&root_record);
+    faults::disarm();
+    if (rc == ARGPAR_ERR_NOMEM) return kFailed;
+    if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
+    return help_sink->text() == clean_text_help ? nullptr : "0 after an incomplete listing";
+  });
+}
+
 TEST_F(AllocFaults, ArgparLists) {
   run("argpar_split_str, argpar_split_int", []() -> const char * {
     static char a[32], b[32];
