@@ -24,15 +24,13 @@ static int parse_option(int key, char *arg, argpar_state *state) {
     case ARGPAR_KEY_ARG: /* a word without "=": refuse it, or it passes unseen */
       fprintf(stderr, "argpar_example: unexpected word '%s'\n", arg);
       return ARGPAR_ERR_USAGE;
-    default:
-      return ARGPAR_ERR_UNKNOWN;
+    default: return ARGPAR_ERR_UNKNOWN;
   }
 }
 
-static const argpar_option options[] = {
-    {"output", 'o', "FILE", 0, "where to write", 0},
-    {"count", 'n', NULL, ARGPAR_OPT_INT, "how many", 0},
-    {0}};
+static const argpar_option options[] = {{"output", 'o', "FILE", 0, "where to write", 0},
+                                        {"count", 'n', NULL, ARGPAR_OPT_INT, "how many", 0},
+                                        {0}};
 
 static argpar program = {options, parse_option, NULL, "Writes count lines.", NULL, NULL, 0, NULL};
 

@@ -7,7 +7,7 @@ int main(void) {
   /* shash copies keys and values. */
   shash *settings = shash_create();
   if (settings == NULL) return 1;
-  shash_set(settings, "mode", "fast");              /* 0: a new entry */
+  shash_set(settings, "mode", "fast");                /* 0: a new entry */
   int replaced = shash_set(settings, "mode", "safe"); /* 1: replaced */
   printf("mode=%s (replaced: %d)\n", shash_get(settings, "mode"), replaced);
   shash_destroy(settings);
