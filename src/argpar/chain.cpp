@@ -313,6 +313,8 @@ int chain_close(parse &p, int err, int *end_index) noexcept {
   notify_all(p, ARGPAR_KEY_FINI, true);
   if (err == 0 && p.listing != nullptr && p.listing->hook == listing_kept_mark())
     err = ARGPAR_ERR_PRINTED;
+  if (err == 0 && p.listing != nullptr && p.listing->hook == listing_no_memory_mark())
+    err = ARGPAR_ERR_NOMEM;
   chain_free(p);
   return err;
 }

@@ -85,7 +85,9 @@ int deliver_option(parse &p, const char *name, char *value) noexcept {
   const bool pass_all = (flags & ARGPAR_PASS_ALL) != 0;
   if ((flags & ARGPAR_LIST_PARAMS) != 0 && p.listing != nullptr) {
     argpar_state st = param_state(p, name, value);
-    call_group(*p.listing, ARGPAR_KEY_PARAM, value, st);
+    // The listing parser answers only ARGPAR_ERR_NOMEM: an item it could
+    // not keep would be missing from the listing.
+    if (const int rc = call_group(*p.listing, ARGPAR_KEY_PARAM, value, st)) return rc;
   }
   for (int k = 0; k < p.count; ++k) {
     group &g = p.groups[k];
@@ -151,7 +153,7 @@ char **take_slot(argpar *root) noexcept {
 // Reads the whole regular file at path into a new buffer held by root.
 // 0, ARGPAR_ERR_PARFILE (cannot be opened or read whole) or ARGPAR_ERR_NOMEM.
 int load_file(argpar *root, const char *path, char **text, size_t *size) noexcept {
-  satutil::util::detail::InputFile file(std::fopen(path, "rb"));
+  satutil::util::detail::InputFile file(satutil::util::detail::open_input(path, "rb"));
   // The stream itself is allocated: a file that exists may fail to open for lack of memory.
   if (!file) return errno == ENOMEM ? ARGPAR_ERR_NOMEM : ARGPAR_ERR_PARFILE;
   FILE *f = file.get();

@@ -25,4 +25,9 @@ void *listing_silent_mark() noexcept;
 // instead of ending the process: the parse then returns ARGPAR_ERR_PRINTED.
 void *listing_kept_mark() noexcept;
 
+// Put there by the listing parser when memory ran out before anything was
+// listed: the parse then returns ARGPAR_ERR_NOMEM rather than a success
+// whose listing is missing.
+void *listing_no_memory_mark() noexcept;
+
 }  // namespace satutil::argpar::detail

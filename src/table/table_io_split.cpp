@@ -119,10 +119,12 @@ struct Block {
   ~Block() { std::free(data); }
   // At least `need` bytes, the first `keep` kept; a block grows by half at
   // least, so that rows appended one by one are copied a few times only.
+  static constexpr std::size_t kFirst = std::size_t{1} << 14;
   bool reserve(std::size_t need, std::size_t keep) noexcept {
     if (need <= capacity) return true;
     std::size_t grown = capacity + capacity / 2;
     if (grown < need) grown = need;
+    if (grown < kFirst) grown = kFirst;
     void *p = std::malloc(grown);
     if (p == nullptr) return false;
     if (keep > 0) std::memcpy(p, data, keep);

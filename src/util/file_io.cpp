@@ -122,10 +122,20 @@ bool flags_of(const char *mode, int *flags) noexcept {
 
 }  // namespace
 
+std::FILE *open_input(const char *path, const char *mode) noexcept {
+  for (;;) {
+    std::FILE *file = std::fopen(path, mode);
+    if (file != nullptr || errno != EINTR) return file;
+  }
+}
+
 std::FILE *open_output(const char *path, const char *mode) noexcept {
   int flags = 0;
   if (!flags_of(mode, &flags)) return std::fopen(path, mode);
-  const int fd = ::open(path, flags, 0666);
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return nullptr;
   const cookie_io_functions_t io = {cookie_read, cookie_write, cookie_seek, cookie_close};
   std::FILE *stream =

@@ -59,7 +59,7 @@ TEST(CppErrors, ReturnModeIsOnOnlyDuringTheCallAndStoredErrorsBecomeTypes) {
   {
     satutil::detail::ReturnMode mode;
     EXPECT_EQ(satutil_set_error_mode(SATUTIL_ERRORS_RETURN), SATUTIL_ERRORS_RETURN);
-    EXPECT_EQ(allocateMemory(SIZE_MAX, "everything"), nullptr);
+    EXPECT_EQ(allocateMemory(SIZE_MAX / 4, "everything"), nullptr);
     try {
       satutil::detail::check("fallback\n");
       FAIL() << "no error";

@@ -33,11 +33,13 @@ TEST_F(CppTableTest, StrictNamesTheFirstBadLineAndLenientListsThem) {
               "satutil::read_table: line 4 of \"" + path + "\" does not hold 3 values\n");
   }
   const auto r = satutil_test::run_captured([&] {
-    const satutil::Table t = satutil::read_table(path, satutil::SkippedLines::lenient);
-    std::exit(t.rows == 2 && t.columns == 3 && t(0, 2) == 3 && t(1, 0) == 7 && t(1, 2) == 9 &&
-                      t.skipped == std::vector<int>{4}
-                  ? 0
-                  : 9);
+    bool good;
+    {
+      const satutil::Table t = satutil::read_table(path, satutil::SkippedLines::lenient);
+      good = t.rows == 2 && t.columns == 3 && t(0, 2) == 3 && t(1, 0) == 7 && t(1, 2) == 9 &&
+             t.skipped == std::vector<int>{4};
+    }  // released before the exit, which the leak check follows
+    std::exit(good ? 0 : 9);
   });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");  // the lines are the caller's, not warnings on stderr

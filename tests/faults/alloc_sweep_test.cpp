@@ -17,6 +17,10 @@
 #include <satutil/table.h>
 #include <satutil/util.h>
 
+#include <satutil/arrays.hpp>
+#include <satutil/log.hpp>
+#include <satutil/table.hpp>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -309,6 +313,20 @@ TEST_F(AllocFaults, LookUpTable) {
   });
 }
 
+TEST_F(AllocFaults, Spline) {
+  run_in_child(
+      "spline",
+      []() -> const char * {
+        static const float x[] = {0, 1, 2, 3}, y[] = {0, 1, 4, 9};
+        static float y2[4];
+        faults::arm();
+        spline(x, y, 4, 1e30f, 1e30f, y2);
+        faults::disarm();
+        return nullptr;
+      },
+      "", "-E- nr_spline.cpp line 62: Memory allocation failure.\n");
+}
+
 TEST_F(AllocFaults, AllocateMemory) {
   run_in_child(
       "allocateMemory",
@@ -414,6 +432,31 @@ TEST_F(AllocFaults, TableReads) {
     if (at == std::string::npos || report.find("memory", at) == std::string::npos)
       return "a null table without a report that says memory ran out";
     return kFailed;
+  });
+}
+
+TEST_F(AllocFaults, TableReadAll) {
+  write_table_file();
+  run("table_read_r8_all", []() -> const char * {
+    std::string report;
+    int m = -7, n = -7;
+    double *t;
+    {
+      StderrCapture err;
+      faults::arm();
+      t = table_read_r8_all(table_path.c_str(), &m, &n);
+      faults::disarm();
+      report = err.text();
+    }
+    const double want[] = {1, 4, 10, 2, 5, 11, 3, 6, 12};
+    const bool clean = t != nullptr && m == 3 && n == 3 && std::memcmp(t, want, sizeof want) == 0;
+    table_free_r8(t);
+    if (t != nullptr) return clean ? nullptr : "a wrong table";
+    // The counter's or the reader's report, then the header read's.
+    return report.find("  Not enough memory to read the input file: \"" + table_path + "\".\n") !=
+                   std::string::npos
+               ? kFailed
+               : "a null table without a report that says memory ran out";
   });
 }
 
@@ -615,6 +658,44 @@ TEST_F(AllocFaults, ArgparHelpOption) {
   });
 }
 
+// Under ARGPAR_LIST_PARAMS the parse ends by listing every name=value item
+// it saw, which it keeps in two string tables.
+TEST_F(AllocFaults, ArgparParameterListing) {
+  Sink sink;
+  help_sink = &sink;
+  static char args[4][32];
+  auto argv_of = [] {
+    std::snprintf(args[0], sizeof args[0], "prog");
+    std::snprintf(args[1], sizeof args[1], "infile=a.txt");
+    std::snprintf(args[2], sizeof args[2], "count=7");
+    std::snprintf(args[3], sizeof args[3], "verbose=1");
+  };
+  argv_of();
+  char *argv[] = {args[0], args[1], args[2], args[3], nullptr};
+  argpar_ostream = sink.file;
+  ASSERT_EQ(argpar_parse_args(&root_record, 4, argv, ARGPAR_NO_EXIT | ARGPAR_LIST_PARAMS, nullptr,
+                              nullptr),
+            0);
+  argpar_clean(&root_record);
+  clean_text_help = sink.text();
+  ASSERT_NE(clean_text_help.find("count"), std::string::npos) << clean_text_help;
+  static void (*fill)() = +argv_of;
+  run("argpar_parse_args with ARGPAR_LIST_PARAMS", []() -> const char * {
+    help_sink->clear();
+    argpar_ostream = help_sink->file;
+    fill();
+    char *argv[] = {args[0], args[1], args[2], args[3], nullptr};
+    faults::arm();
+    const int rc = argpar_parse_args(&root_record, 4, argv, ARGPAR_NO_EXIT | ARGPAR_LIST_PARAMS,
+                                     nullptr, nullptr);
+    argpar_clean(&root_record);
+    faults::disarm();
+    if (rc == ARGPAR_ERR_NOMEM) return kFailed;
+    if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
+    return help_sink->text() == clean_text_help ? nullptr : "0 after an incomplete listing";
+  });
+}
+
 TEST_F(AllocFaults, ArgparLists) {
   run("argpar_split_str, argpar_split_int", []() -> const char * {
     static char a[32], b[32];
@@ -753,6 +834,69 @@ TEST_F(AllocFaults, DefaultLogger) {
     // The print tries again to make it: it may find the memory this time.
     if (log == nullptr) return rc == -1 || rc == 0 ? kFailed : "a print gave other than -1 or 0";
     return olog_global_log == nullptr && rc == 0 ? nullptr : "wrong results";
+  });
+}
+
+// ---- the C++ interface: the clean result or an exception --------------------------
+
+// What a C++ call under exhausted memory may give besides its result:
+// std::bad_alloc, or the library's Error that carries the C layer's report.
+template <class Call>
+const char *cxx_verdict(Call call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc &) {
+    return kFailed;
+  } catch (const satutil::Error &) {
+    return kFailed;
+  } catch (...) {
+    return "an exception other than std::bad_alloc and satutil::Error";
+  }
+}
+
+TEST_F(AllocFaults, CxxLogger) {
+  Sink stream;
+  log_stream = &stream;
+  log_file_path = path_in("cxx.log");
+  run("satutil::Logger over a file and a formatted stream", []() -> const char * {
+    log_stream->clear();
+    const char *verdict;
+    {
+      StderrCapture err;
+      faults::arm();
+      verdict = cxx_verdict([]() -> const char * {
+        satutil::Logger log({satutil::Backend::file(log_file_path),
+                             satutil::Backend::formatted(log_stream->file, "[%u] %s")});
+        int rc = 0;
+        for (int i = 0; i < 4; ++i) rc |= log.error("line %d\n", i);
+        return rc == 0 ? nullptr : kFailed;  // a message that found no memory gives -1
+      });
+      faults::disarm();
+    }
+    if (verdict != nullptr) return verdict;
+    const std::string lines = "line 0\nline 1\nline 2\nline 3\n";
+    if (satutil_test::read_file(log_file_path) != lines) return "the log file is wrong";
+    if (log_stream->text() != "[ERROR] line 0\n[ERROR] line 1\n[ERROR] line 2\n[ERROR] line 3\n")
+      return "the formatted stream is wrong";
+    return nullptr;
+  });
+}
+
+TEST_F(AllocFaults, CxxArraysAndTables) {
+  write_table_file();
+  run("satutil::Array, satutil::read_table (lenient)", []() -> const char * {
+    StderrCapture err;
+    faults::arm();
+    const char *verdict = cxx_verdict([]() -> const char * {
+      satutil::Array<float, 3> cube(2, 3, 4);
+      cube[1][2][3] = 1;
+      satutil::Table t = satutil::read_table(table_path, satutil::SkippedLines::lenient);
+      return t.rows == 3 && t.columns == 3 && t.values.size() == 9 && t.skipped.size() == 1
+                 ? nullptr
+                 : "a wrong table";
+    });
+    faults::disarm();
+    return verdict;
   });
 }
 

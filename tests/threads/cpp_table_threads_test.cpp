@@ -27,9 +27,12 @@ TEST(CppTableThreads, SkippedLinesOfASplitReadReachTheCallingThread) {
   const std::string path = scratch.write("big.txt", text);
   const int before = table_set_threads(4);
   const auto r = satutil_test::run_captured([&] {
-    const satutil::Table t = satutil::read_table(path, satutil::SkippedLines::lenient);
-    const bool good = t.columns == 3 && t.skipped == bad && t(0, 0) == 1 && t(4999, 0) == 5001 &&
-                      t.rows == lines - static_cast<int>(bad.size());
+    bool good;
+    {
+      const satutil::Table t = satutil::read_table(path, satutil::SkippedLines::lenient);
+      good = t.columns == 3 && t.skipped == bad && t(0, 0) == 1 && t(4999, 0) == 5001 &&
+             t.rows == lines - static_cast<int>(bad.size());
+    }  // released before the exit, which the leak check follows
     std::exit(good ? 0 : 9);
   });
   table_set_threads(before);

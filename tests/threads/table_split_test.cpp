@@ -5,8 +5,9 @@
 // not parse, every separator, carriage returns, lines longer than a piece,
 // a last line without its line feed).
 //
-// The program links with -Wl,--wrap=pread, so that a failing read can be
-// made on request.
+// The program links with -Wl,--wrap=pread and -Wl,--wrap=malloc, so that a
+// failing read, and the library's own blocks running out, can be made on
+// request.
 #include <satutil/table.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,18 @@ extern "C" ssize_t __wrap_pread(int fd, void *buf, size_t count, off_t offset) {
     return -1;
   }
   return __real_pread(fd, buf, count, offset);
+}
+
+// While armed, the library's malloc call number g_fail_at (from 0) fails.
+std::atomic<bool> g_armed{false};
+std::atomic<long> g_mallocs{0}, g_fail_at{-1};
+extern "C" void *__real_malloc(size_t size);
+extern "C" void *__wrap_malloc(size_t size) {
+  if (g_armed.load() && g_mallocs.fetch_add(1) == g_fail_at.load()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_malloc(size);
 }
 
 namespace {
@@ -224,6 +237,57 @@ TEST_F(TableSplit, EdgesOfTheFileAsOnOneThread) {
     table_set_threads(5);
     EXPECT_TRUE(outcome_of(path) == one);
   }
+}
+
+// Each block the threads take for themselves fails in turn: the read gives
+// null after the reports of the lines before and its own, leaks nothing and
+// leaves no thread waiting for a piece that will not come.
+TEST_F(TableSplit, EveryBlockThatRunsOutIsReported) {
+  const std::string path = scratch.write("big.txt", generate(9, 3, 1200000, true));
+  table_set_threads(4);
+  const int n = table_row_count(path.c_str());
+  int rows = 0;
+  std::string clean_reports;
+  double *clean = nullptr;
+  clean_reports = stderr_of([&] { clean = table_read_r8_rows(path.c_str(), 3, n, &rows); });
+  ASSERT_NE(clean, nullptr);
+  const std::string tail =
+      "\nR8MAT_DATA_READ - Fatal error!\n"
+      "  Not enough memory to read the input file: \"" +
+      path + "\".\n";
+  long failures = 0;
+  for (long k = 0;; ++k) {
+    g_mallocs = 0;
+    g_fail_at = k;
+    g_armed = true;
+    int got_rows = -1;
+    double *t = nullptr;
+    const std::string reports =
+        stderr_of([&] { t = table_read_r8_rows(path.c_str(), 3, n, &got_rows); });
+    g_armed = false;
+    if (g_mallocs.load() <= k) {  // no block failed: the whole read
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(got_rows, rows);
+      EXPECT_EQ(std::memcmp(t, clean, sizeof(double) * 3 * static_cast<size_t>(rows)), 0);
+      EXPECT_EQ(reports, clean_reports);
+      table_free_r8(t);
+      break;
+    }
+    if (t != nullptr) {  // a block that failed was not needed after all
+      table_free_r8(t);
+      continue;
+    }
+    ++failures;
+    EXPECT_EQ(got_rows, 0);
+    ASSERT_GE(reports.size(), tail.size());
+    EXPECT_EQ(reports.substr(reports.size() - tail.size()), tail) << "block " << k;
+    EXPECT_EQ(clean_reports.compare(0, reports.size() - tail.size(), reports, 0,
+                                    reports.size() - tail.size()),
+              0)
+        << "block " << k;
+  }
+  EXPECT_GT(failures, 3);
+  table_free_r8(clean);
 }
 
 TEST_F(TableSplit, FailedReadReported) {
