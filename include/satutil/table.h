@@ -151,8 +151,11 @@ SATUTIL_API table_skip_handler table_set_skip_handler(table_skip_handler handler
  * cannot be opened, fails to read before n rows are stored or memory runs
  * out, and without one when m < 1, n < 0 or m*n exceeds
  * INT_MAX. Release the table with the table_free_*
- * function of the same type. r4 values are parsed as doubles and rounded to
- * the nearest float. */
+ * function of the same type. Values are read as s_to_r8 reads them (see
+ * there for the ends of the double range: the 16 digits table_write_r8
+ * writes of any finite double read back finite). r4 values are parsed as
+ * doubles and rounded to the nearest float, a value beyond the float range
+ * giving an infinity of its sign. */
 SATUTIL_API double *table_read_r8(const char *file_name, int m, int n);
 SATUTIL_API int *table_read_i4(const char *file_name, int m, int n);
 SATUTIL_API float *table_read_r4(const char *file_name, int m, int n);
@@ -431,7 +434,30 @@ SATUTIL_API bool s_to_i4vec(std::string s, int n, int *ivec);
  * blanks allowed after the sign and after the number. A comma or semicolon
  * ends the number and is consumed. lchar receives the number of
  * characters used; error is true (result 0) when no digit or exponent
- * digits were found. "-1.25E+2" gives -125, "1.5D-1" 0.15, "3,4" 3. */
+ * digits were found. "-1.25E+2" gives -125, "1.5D-1" 0.15, "3,4" 3.
+ *
+ * The value is ((sign * 10^e) * m) / 10^d, the mantissa m = 10 m + digit
+ * and the divisor built in doubles, so a long mantissa rounds as those
+ * steps do (not always to the nearest double). Where a step leaves the
+ * normal doubles (m * 10^e overflows; 10^e or the result is subnormal or
+ * 0) the result is instead the text's correctly rounded value, so every
+ * text that denotes a finite double reads as one. At the ends of the range:
+ *   - 0 (of the text's sign): a mantissa of zeros, whatever the exponent
+ *     ("0e400"), and texts below half the smallest subnormal ("1e-400",
+ *     "2.4703282292062327e-324");
+ *   - subnormals: the texts between that and DBL_MIN, correctly rounded
+ *     ("4.9406564584124654e-324", "1e-310");
+ *   - +-DBL_MAX: texts up to DBL_MAX and half its last unit (correctly
+ *     rounded), and texts above DBL_MAX by less than one unit of their last
+ *     written digit with their first digit in the 10^308 place, which is
+ *     DBL_MAX rounded up to fewer digits: "1.797693134862316e+308" (what
+ *     table_write_r8 writes), "1.8e308", "2e308"; trailing zeros are
+ *     written digits ("1.7976931348623160e308" is inf);
+ *   - +-inf: every other text beyond ("1e309", "3e308",
+ *     "1.7976931348623159e308");
+ *   - an exponent with decimals ("1e-320.5") rounds once more, in 10^f:
+ *     within two units of the last place of the value it denotes.
+ * No text gives NaN. */
 SATUTIL_API double s_to_r8(std::string s, int &lchar, bool &error);
 /** n reals separated by blanks, tabs, commas or semicolons into rvec; true
  * on error (the failing value is stored as 0). */

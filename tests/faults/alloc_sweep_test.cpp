@@ -17,6 +17,10 @@
 #include <satutil/table.h>
 #include <satutil/util.h>
 
+#include <satutil/arrays.hpp>
+#include <satutil/log.hpp>
+#include <satutil/table.hpp>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -309,6 +313,20 @@ TEST_F(AllocFaults, LookUpTable) {
   });
 }
 
+TEST_F(AllocFaults, Spline) {
+  run_in_child(
+      "spline",
+      []() -> const char * {
+        static const float x[] = {0, 1, 2, 3}, y[] = {0, 1, 4, 9};
+        static float y2[4];
+        faults::arm();
+        spline(x, y, 4, 1e30f, 1e30f, y2);
+        faults::disarm();
+        return nullptr;
+      },
+      "", "-E- nr_spline.cpp line 62: Memory allocation failure.\n");
+}
+
 TEST_F(AllocFaults, AllocateMemory) {
   run_in_child(
       "allocateMemory",
@@ -414,6 +432,31 @@ TEST_F(AllocFaults, TableReads) {
     if (at == std::string::npos || report.find("memory", at) == std::string::npos)
       return "a null table without a report that says memory ran out";
     return kFailed;
+  });
+}
+
+TEST_F(AllocFaults, TableReadAll) {
+  write_table_file();
+  run("table_read_r8_all", []() -> const char * {
+    std::string report;
+    int m = -7, n = -7;
+    double *t;
+    {
+      StderrCapture err;
+      faults::arm();
+      t = table_read_r8_all(table_path.c_str(), &m, &n);
+      faults::disarm();
+      report = err.text();
+    }
+    const double want[] = {1, 4, 10, 2, 5, 11, 3, 6, 12};
+    const bool clean = t != nullptr && m == 3 && n == 3 && std::memcmp(t, want, sizeof want) == 0;
+    table_free_r8(t);
+    if (t != nullptr) return clean ? nullptr : "a wrong table";
+    // The counter's or the reader's report, then the header read's.
+    return report.find("  Not enough memory to read the input file: \"" + table_path + "\".\n") !=
+                   std::string::npos
+               ? kFailed
+               : "a null table without a report that says memory ran out";
   });
 }
 
@@ -791,6 +834,69 @@ TEST_F(AllocFaults, DefaultLogger) {
     // The print tries again to make it: it may find the memory this time.
     if (log == nullptr) return rc == -1 || rc == 0 ? kFailed : "a print gave other than -1 or 0";
     return olog_global_log == nullptr && rc == 0 ? nullptr : "wrong results";
+  });
+}
+
+// ---- the C++ interface: the clean result or an exception --------------------------
+
+// What a C++ call under exhausted memory may give besides its result:
+// std::bad_alloc, or the library's Error that carries the C layer's report.
+template <class Call>
+const char *cxx_verdict(Call call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc &) {
+    return kFailed;
+  } catch (const satutil::Error &) {
+    return kFailed;
+  } catch (...) {
+    return "an exception other than std::bad_alloc and satutil::Error";
+  }
+}
+
+TEST_F(AllocFaults, CxxLogger) {
+  Sink stream;
+  log_stream = &stream;
+  log_file_path = path_in("cxx.log");
+  run("satutil::Logger over a file and a formatted stream", []() -> const char * {
+    log_stream->clear();
+    const char *verdict;
+    {
+      StderrCapture err;
+      faults::arm();
+      verdict = cxx_verdict([]() -> const char * {
+        satutil::Logger log({satutil::Backend::file(log_file_path),
+                             satutil::Backend::formatted(log_stream->file, "[%u] %s")});
+        int rc = 0;
+        for (int i = 0; i < 4; ++i) rc |= log.error("line %d\n", i);
+        return rc == 0 ? nullptr : kFailed;  // a message that found no memory gives -1
+      });
+      faults::disarm();
+    }
+    if (verdict != nullptr) return verdict;
+    const std::string lines = "line 0\nline 1\nline 2\nline 3\n";
+    if (satutil_test::read_file(log_file_path) != lines) return "the log file is wrong";
+    if (log_stream->text() != "[ERROR] line 0\n[ERROR] line 1\n[ERROR] line 2\n[ERROR] line 3\n")
+      return "the formatted stream is wrong";
+    return nullptr;
+  });
+}
+
+TEST_F(AllocFaults, CxxArraysAndTables) {
+  write_table_file();
+  run("satutil::Array, satutil::read_table (lenient)", []() -> const char * {
+    StderrCapture err;
+    faults::arm();
+    const char *verdict = cxx_verdict([]() -> const char * {
+      satutil::Array<float, 3> cube(2, 3, 4);
+      cube[1][2][3] = 1;
+      satutil::Table t = satutil::read_table(table_path, satutil::SkippedLines::lenient);
+      return t.rows == 3 && t.columns == 3 && t.values.size() == 9 && t.skipped.size() == 1
+                 ? nullptr
+                 : "a wrong table";
+    });
+    faults::disarm();
+    return verdict;
   });
 }
 
