@@ -3,12 +3,13 @@
 //
 // A file is cut into pieces of equal size; a line belongs to the piece in
 // which it starts. Threads take the pieces in file order, read each with
-// pread into a buffer of their own and parse its lines into rows of their
-// own. A parsed piece then waits for its turn: in file order, each piece
-// learns how many rows and lines come before it, writes the reports of its
-// skipped lines and takes as many rows as the read still wants; it then
-// copies them into the table outside the turn. Memory beyond the table is
-// one piece of text and its rows per thread. Every thread is joined before
+// pread into a buffer of their own and parse its lines into rows, which the
+// piece keeps in a slot (two slots a thread). A parsed piece then waits for
+// its turn: in file order, each piece learns how many rows and lines come
+// before it, writes the reports of its skipped lines and takes as many rows
+// as the read still wants; its rows are then copied into the table outside
+// the turn, and the slot is free again. Memory beyond the table is one piece
+// of text and two pieces of rows per thread. Every thread is joined before
 // a call returns.
 #include <fcntl.h>
 #include <sched.h>
@@ -49,10 +50,14 @@ int clamp_threads(long count) noexcept {
 // CPUs this process may run on.
 int default_threads() noexcept {
   if (const char *text = std::getenv("SATUTIL_TABLE_THREADS")) {
+    // errno stays as the caller had it.
+    const int saved = errno;
     char *end = nullptr;
     errno = 0;
     const long count = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && errno == 0 && count >= 1) return clamp_threads(count);
+    const bool whole = end != text && *end == '\0' && errno == 0 && count >= 1;
+    errno = saved;
+    if (whole) return clamp_threads(count);
   }
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
@@ -141,7 +146,7 @@ class PieceText {
   static constexpr std::size_t kTail = std::size_t{1} << 12;
 
  public:
-  // Reads piece p; false on a read error or when memory runs out (failed()
+  // Reads piece p; false on a read error or when memory runs out (failure()
   // tells which).
   bool load(int fd, const Layout &layout, std::uint64_t p) noexcept {
     fd_ = fd;
@@ -153,9 +158,13 @@ class PieceText {
     const std::size_t want = static_cast<std::size_t>(end - from_);
     len_ = 0;
     at_end_ = false;
-    read_failed_ = false;
+    failure_ = SplitStatus::ok;
     // Room for the piece and the end of its last line, unless that is long.
-    if (!text_.reserve(want + kTail, 0) || !fill(want)) return false;
+    if (!text_.reserve(want + kTail, 0)) {
+      failure_ = SplitStatus::no_memory;
+      return false;
+    }
+    if (!fill(want)) return false;
     // Lines start at first_ and after every line feed before stop_; the last
     // piece takes every line up to the end of the file.
     stop_ = last ? SIZE_MAX : want;
@@ -172,7 +181,7 @@ class PieceText {
   }
 
   // The next line of the piece, without its line feed; false after the last
-  // one or on a failure.
+  // one or on a failure (failure() tells).
   bool next(const char **line, std::size_t *line_len) noexcept {
     if (first_ >= stop_) return false;
     std::size_t scanned = first_;
@@ -201,15 +210,19 @@ class PieceText {
     }
   }
 
-  bool read_failed() const noexcept { return read_failed_; }
+  // ok, or why the piece could not be read whole.
+  SplitStatus failure() const noexcept { return failure_; }
 
  private:
   // Reads on until `want` bytes are held or the file ends.
   bool fill(std::size_t want) noexcept {
-    if (!text_.reserve(want, len_)) return false;
+    if (!text_.reserve(want, len_)) {
+      failure_ = SplitStatus::no_memory;
+      return false;
+    }
     const long long got = read_at(fd_, text_.data + len_, want - len_, from_ + len_);
     if (got < 0) {
-      read_failed_ = true;
+      failure_ = SplitStatus::read_error;
       return false;
     }
     len_ += static_cast<std::size_t>(got);
@@ -221,7 +234,8 @@ class PieceText {
   int fd_ = -1;
   std::uint64_t from_ = 0;  // file offset of text_.data[0]
   std::size_t len_ = 0, first_ = 0, stop_ = 0;
-  bool at_end_ = false, read_failed_ = false;
+  bool at_end_ = false;
+  SplitStatus failure_ = SplitStatus::ok;
 };
 
 // Runs work(0) on the calling thread and work(1 .. threads-1) on threads of
@@ -258,14 +272,10 @@ struct Counter {
       if (p >= layout.count) break;
       const char *line;
       std::size_t len;
-      bool ok = text.load(fd, layout, p);
-      if (ok) {
+      if (text.load(fd, layout, p))
         while (text.next(&line, &len)) rows_here += is_data(line, len);
-        ok = !text.read_failed();
-      }
-      if (!ok) {
-        status.store(static_cast<int>(text.read_failed() ? SplitStatus::read_error
-                                                         : SplitStatus::no_memory));
+      if (text.failure() != SplitStatus::ok) {
+        status.store(static_cast<int>(text.failure()));
         break;
       }
     }
@@ -352,7 +362,7 @@ class Reader {
     slot.lines = slot.count = 0;
     slot.status = SplitStatus::ok;
     if (!text.load(fd_, layout_, p)) {
-      slot.status = text.read_failed() ? SplitStatus::read_error : SplitStatus::no_memory;
+      slot.status = text.failure();
       return;
     }
     const char *line;
@@ -374,7 +384,7 @@ class Reader {
       slot.status = SplitStatus::no_memory;
       return;
     }
-    if (text.read_failed()) slot.status = SplitStatus::read_error;
+    slot.status = text.failure();
     slot.lines = n;
     slot.count = k;
   }
