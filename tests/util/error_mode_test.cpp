@@ -25,6 +25,10 @@ using satutil_test::run_captured;
 
 namespace {
 
+// A block no allocator can give: half the address space (all of it would
+// be a size that valgrind reports as a negative value).
+constexpr size_t kTooBig = SIZE_MAX / 2;
+
 // Switches the test's thread to return mode and back, with no error left.
 class ReturnMode {
  public:
@@ -67,7 +71,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
   EXPECT_EQ(line, 0);
   EXPECT_EQ(satutil_last_error_origin(nullptr, nullptr, nullptr), 0);
 
-  EXPECT_EQ(allocateMemory(SIZE_MAX / 4, "big"), nullptr);
+  EXPECT_EQ(allocateMemory(kTooBig, "big"), nullptr);
   EXPECT_NE(satutil_last_error(), nullptr);
   // A later successful call leaves the error stored, as errno does.
   void *block = allocateMemory(8, "small");
@@ -81,7 +85,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
 }
 
 TEST(ErrorMode, ExitModeStillEndsTheProgram) {
-  const auto r = run_captured([] { allocateMemory(SIZE_MAX / 4, "big"); });
+  const auto r = run_captured([] { allocateMemory(kTooBig, "big"); });
   EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for big.\n", "");
 }
 
