@@ -434,6 +434,15 @@ TEST_F(ErrorModeOptions, EveryExitPoint) {
        kVoid, usage, "", 0, true, works},
       {"readArgs, version", [&] { return readArgs({"-version"}); }, kVoid,
        "Version String not set.\n", "", 0, true, works},
+      {"readArgs, dump_options",
+       [&] {
+         return readArgs({"n=7", "dump_options"});
+       },
+       kVoid, "", "", 0, true, works},
+      {"readFile, a directory",
+       [&] { return run([&] { clo_readFile(list, scratch.path().c_str()); }); }, kVoid,
+       "-E- clo_readFile: error reading parameter file - " + scratch.path() + "\n", "", 1, false,
+       unchanged},
       {"readArgs, dump_options_paramfile",
        [&] {
          return readArgs({"n=7", "dump_options_paramfile=" + paramOut});
@@ -636,6 +645,15 @@ TEST_F(ErrorModeOthers, EveryExitPoint) {
          return shown(parse({"version=1"}, 0));
        },
        "-1", "prog 1.0\n", "", 0, false, nullptr},
+      {"argpar, a version hook prints to the stream it is handed",
+       [&] {
+         argpar_ostream = nullptr;  // handed to the hook as it is in exit mode
+         argpar_program_version_hook = [](FILE *stream, argpar_state *) {
+           std::fputs("hooked\n", stream != nullptr ? stream : stdout);
+         };
+         return shown(parse({"version=1"}, 0));
+       },
+       "-1", "hooked\n", "", 0, true, nullptr},
       {"argpar, the parameter listing",
        [&] {
          return shown(parse({"a=1", "help=params"}, ARGPAR_LIST_PARAMS));
