@@ -71,15 +71,15 @@
  * and timestamp: any thread. They keep no state between calls (beyond the
  * thread count of table_set_threads): calls on different files may run at
  * the same time, and so may reads of one file that no thread writes. A table
- * read or row count of a regular file of 1 MiB or more runs on
- * table_threads() threads, the calling one and threads of its own that it
- * joins before it returns: no thread of the library is left running after
- * a call, and the results and reports are those of one thread, in the same
- * order (a thread that cannot be started leaves its share to the others).
- * timestamp prints through a text buffer of the calling thread. r8mat_uniform_01 keeps its whole
- * state in the caller's seed. Reports share stderr, so the reports of threads that fail at the same
- * moment may interleave there. The matrix printers: one thread at a time, and not while other code
- * prints to std::cout, whose field width they set for every number (the stream is process-wide).
+ * read or row count of a regular file of 1 MiB or more runs on up to
+ * table_threads() threads (one for each 512 KiB of the file), the calling
+ * one and threads of its own that it joins before it returns: no thread of the library is left
+ * running after a call, and the results and reports are those of one thread, in the same order (a
+ * thread that cannot be started leaves its share to the others). timestamp prints through a text
+ * buffer of the calling thread. r8mat_uniform_01 keeps its whole state in the caller's seed.
+ * Reports share stderr, so the reports of threads that fail at the same moment may interleave
+ * there. The matrix printers: one thread at a time, and not while other code prints to std::cout,
+ * whose field width they set for every number (the stream is process-wide).
  */
 #ifndef SATUTIL_TABLE_H
 #define SATUTIL_TABLE_H
@@ -127,7 +127,7 @@ SATUTIL_API int table_row_count(const char *file_name);
  */
 SATUTIL_API int table_set_threads(int threads);
 
-/** The number of threads a table read of a large file uses now (1 to
+/** The most threads a table read of a large file uses now (1 to
  * TABLE_MAX_THREADS); see table_set_threads. */
 SATUTIL_API int table_threads(void);
 

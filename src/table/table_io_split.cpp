@@ -73,9 +73,14 @@ int threads_now() noexcept {
 
 // ---- pieces ----
 
-// Below this a file is read on the calling thread: starting and joining the
-// threads would cost more than they save.
+// Below this a file is read on the calling thread, and above it with one
+// thread for each kBytesPerThread at most. On this project's 15-CPU machine
+// threads paid from 256 KiB of text on when it was quiet; with other work
+// on it, a thread that waits a few milliseconds for a CPU holds the whole
+// read up, and two threads on 1 MiB and four on 4 MiB were the most that
+// still beat one thread at the median.
 constexpr std::uint64_t kSplitFrom = std::uint64_t{1} << 20;
+constexpr std::uint64_t kBytesPerThread = std::uint64_t{1} << 19;
 // Pieces are at most this big (the text a thread holds at once) and at least
 // the smaller size, so that every thread gets several of them.
 constexpr std::uint64_t kPieceMax = std::uint64_t{1} << 20;
@@ -463,7 +468,8 @@ class Reader {
 
 unsigned split_threads(std::uint64_t size) noexcept {
   if (size < kSplitFrom) return 1;
-  const auto threads = static_cast<unsigned>(threads_now());
+  auto threads = static_cast<unsigned>(threads_now());
+  if (size / kBytesPerThread < threads) threads = static_cast<unsigned>(size / kBytesPerThread);
   if (threads <= 1) return 1;
   const Layout layout = layout_for(size, threads);
   return layout.count < threads ? static_cast<unsigned>(layout.count) : threads;

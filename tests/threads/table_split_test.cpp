@@ -200,7 +200,8 @@ TEST_F(TableSplit, ThreadsGiveWhatOneThreadGives) {
     size_t bytes;
     bool final_feed;
   };
-  const Case cases[] = {{1, 4, 1200000, true}, {2, 8, 1500000, false}, {3, 1, 1100000, true}};
+  // Sizes for 2 to 7 threads (one for each 512 KiB).
+  const Case cases[] = {{1, 4, 2200000, true}, {2, 8, 3700000, false}, {3, 1, 1100000, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed));
     const std::string path = scratch.write("t" + std::to_string(c.seed) + ".txt",
