@@ -13,6 +13,7 @@
 #include <boost/program_options.hpp>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,15 @@ void register_read_growth(const std::string &case_name, int lines, int options) 
     for (int line = 1; line < lines; line += options) last = line;
     if (clo_getInt(list, "option1") != last) state.SkipWithError("wrong value read");
     clo_deleteList(list);
+    // Untimed: the heap a declared and read list holds, per option.
+    clo_list *measured = nullptr;
+    const auto f = bench_alloc::measure([&] {
+      measured = clo_declare_n(options);
+      clo_readFile(measured, path.c_str());
+    });
+    clo_deleteList(measured);
+    state.counters["heap_bytes_per_option"] =
+        static_cast<double>(f.peak) / static_cast<double>(options);
   });
 }
 
@@ -179,7 +189,18 @@ double read_new_keys(benchmark::State &state, int n) {
   clo_setEnableExtraOptions(1);
   clo_list *list = clo_createList();
   const double seconds = bench::seconds([&] { clo_readFile(list, path.c_str()); });
+  // Once per size, untimed: the heap the list holds at its peak, per key.
+  static std::map<int, double> heap;
+  if (heap.count(n) == 0) {
+    const auto f = bench_alloc::measure([&] {
+      clo_list *measured = clo_createList();
+      clo_readFile(measured, path.c_str());
+      clo_deleteList(measured);
+    });
+    heap[n] = static_cast<double>(f.peak) / n;
+  }
   clo_setEnableExtraOptions(0);
+  state.counters["heap_bytes_per_option"] = heap[n];
   const std::string last = "new_key_" + std::to_string(n - 1);
   if (std::string(clo_getString(list, last.c_str())) != std::to_string(n - 1))
     state.SkipWithError("wrong value read");
