@@ -80,6 +80,11 @@
  * state in the caller's seed. Reports share stderr, so the reports of threads that fail at the same
  * moment may interleave there. The matrix printers: one thread at a time, and not while other code
  * prints to std::cout, whose field width they set for every number (the stream is process-wide).
+ *
+ * @par Example
+ * @include table_example.c
+ * It prints:
+ * @verbinclude table_example.out
  */
 #ifndef SATUTIL_TABLE_H
 #define SATUTIL_TABLE_H
