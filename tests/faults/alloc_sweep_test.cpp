@@ -642,6 +642,22 @@ TEST_F(AllocFaults, ArgparParse) {
   });
 }
 
+TEST_F(AllocFaults, ArgparParseFile) {
+  parfile_path = scratch->write("params.par", "# settings\ninfile=b.txt\ncount=7\nverbose=1\n");
+  run("argpar_parse_file", []() -> const char * {
+    seen = Seen{};
+    faults::arm();
+    const int rc = argpar_parse_file(&root_record, parfile_path.c_str(), ARGPAR_NO_EXIT, nullptr);
+    argpar_clean(&root_record);
+    faults::disarm();
+    if (rc == ARGPAR_ERR_NOMEM) return kFailed;
+    if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
+    return std::strcmp(seen.infile, "b.txt") == 0 && seen.count == 7 && seen.verbose == 1
+               ? nullptr
+               : "0 but not every value delivered";
+  });
+}
+
 // A parse that ends in a usage error prints the help through the same code.
 TEST_F(AllocFaults, ArgparUsageError) {
   Sink sink;
