@@ -291,7 +291,8 @@ SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned 
  * name=value, the name running to the next "=" and the value to the end of
  * the line; a line whose first non-blank character is "#" is a comment that
  * ends at its own line end, so it never takes the next line's entry with it.
- * A nested "parfile" is relative to the directory of the file naming it. */
+ * A nested "parfile" is relative to the directory of the file naming it.
+ * Return mode: as argpar_parse_args. */
 SATUTIL_API int argpar_parse_file(argpar *root, const char *path, int flags, void *input);
 
 /** Frees the parameter-file buffers held by root and, recursively, by its

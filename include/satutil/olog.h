@@ -255,7 +255,8 @@ SATUTIL_API void olog_backend_buffer_clear(olog_backend *backend);
  * opened reports `"Couldn't open file handle\n"`. print returns 1 when a write
  * fails; messages that stdio still buffers reach the file at the close, and
  * a file that did not receive everything, the close included, is reported
- * then on stderr as `"olog: could not write \"<path>\"\n"`. */
+ * then on stderr as `"olog: could not write \"<path>\"\n"`. A write that a
+ * signal interrupts (EINTR) is made again: no message is cut. */
 SATUTIL_API olog_backend *olog_backend_file(olog_backend *backend, const char *path,
                                             int8_t min_severity, int8_t max_severity);
 
@@ -267,7 +268,11 @@ SATUTIL_API olog_backend *olog_backend_file_mode(olog_backend *backend, const ch
                                                  int8_t max_severity);
 
 /** A backend that writes to the caller's stream, which stays the caller's:
- * the logger never closes it. Fills backend and returns it. */
+ * the logger never closes it. Fills backend and returns it. On an
+ * unbuffered stream (as stderr is) a message of up to 4 KiB whose write a
+ * signal interrupts is written to its end; a buffered stream's flush is
+ * stdio's, which drops what it held when a signal interrupts it (install
+ * handlers with SA_RESTART to avoid that). */
 SATUTIL_API olog_backend *olog_backend_stream(olog_backend *backend, FILE *stream,
                                               int8_t min_severity, int8_t max_severity);
 

@@ -285,6 +285,7 @@ Elem *read_data(std::FILE *file, FileName file_name, int m, int n, const Heading
   std::uint64_t size = 0;
   const unsigned threads = rows > 0 ? threads_for(file, &size) : 1;
   if (threads > 1) {
+    detail::advise_huge_pages(table.get(), count * sizeof(Elem));
     const detail::SplitRows split = {file_name,
                                      headings.warning,
                                      headings.fatal,
