@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,18 +29,26 @@ extern "C" void *__libc_realloc(void *, size_t);
 extern "C" void __libc_free(void *);
 
 namespace bench_alloc {
-inline bool tracking = false;
-inline std::uint64_t calls = 0;  // malloc, calloc and growing reallocs
-inline std::int64_t live = 0, peak = 0;
+// Atomic, as the table reads allocate on threads of their own.
+inline std::atomic<bool> tracking{false};
+inline std::atomic<std::uint64_t> calls{0};  // malloc, calloc and growing reallocs
+inline std::atomic<std::int64_t> live{0}, peak{0};
 
+inline void raise_peak(std::int64_t now) noexcept {
+  std::int64_t seen = peak.load(std::memory_order_relaxed);
+  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+  }
+}
 inline void added(void *p) noexcept {
   if (p == nullptr) return;
-  ++calls;
-  live += static_cast<std::int64_t>(malloc_usable_size(p));
-  peak = std::max(peak, live);
+  calls.fetch_add(1, std::memory_order_relaxed);
+  raise_peak(
+      live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
+      static_cast<std::int64_t>(malloc_usable_size(p)));
 }
 inline void removed(void *p) noexcept {
-  if (p != nullptr) live -= static_cast<std::int64_t>(malloc_usable_size(p));
+  if (p != nullptr)
+    live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
 }
 
 // Counts the allocations of one run of f; peak is in bytes above the live
@@ -55,7 +64,7 @@ Figures measure(F &&f) {
   tracking = true;
   std::forward<F>(f)();
   tracking = false;
-  return {calls, peak};
+  return {calls.load(), peak.load()};
 }
 }  // namespace bench_alloc
 
@@ -71,17 +80,17 @@ extern "C" void *calloc(size_t n, size_t size) {
 }
 extern "C" void *realloc(void *old, size_t n) {
   if (!bench_alloc::tracking) return __libc_realloc(old, n);
-  bench_alloc::removed(old);
+  const auto before = old != nullptr ? static_cast<std::int64_t>(malloc_usable_size(old)) : 0;
   void *p = __libc_realloc(old, n);
-  if (p == nullptr && old != nullptr && n != 0) {
-    bench_alloc::live += static_cast<std::int64_t>(malloc_usable_size(old));  // old block kept
+  if (p == nullptr) {  // the old block is kept, unless n was 0
+    if (old != nullptr && n == 0) bench_alloc::live.fetch_sub(before, std::memory_order_relaxed);
     return p;
   }
   if (old == nullptr) {
     bench_alloc::added(p);
-  } else if (p != nullptr) {
-    bench_alloc::live += static_cast<std::int64_t>(malloc_usable_size(p));
-    bench_alloc::peak = std::max(bench_alloc::peak, bench_alloc::live);
+  } else {
+    const auto grown = static_cast<std::int64_t>(malloc_usable_size(p)) - before;
+    bench_alloc::raise_peak(bench_alloc::live.fetch_add(grown, std::memory_order_relaxed) + grown);
   }
   return p;
 }

@@ -26,6 +26,8 @@ namespace {
 constexpr int kOptions = 1000;
 constexpr int kLines = 10000;
 constexpr const char *kFile = "options_bench.par";
+constexpr int kNewKeys = 1000000;
+constexpr const char *kNewKeysFile = "options_new_keys.par";
 
 std::string key(int i) { return "option" + std::to_string(i); }
 
@@ -139,6 +141,26 @@ const int registered = [] {
       po::notify(vm);
       benchmark::DoNotOptimize(vm);
     }
+  });
+  // A parameter file of a million keys that no option declares, with extra
+  // options on: each line adds an option. The list's array must grow
+  // geometrically for this to stay linear (at 32 slots per step it took
+  // 16 s).
+  bench::add_manual("options_read_new_keys", "satutil", [](benchmark::State &state) {
+    static const bool written = [] {
+      std::FILE *f = std::fopen(kNewKeysFile, "w");
+      for (int i = 0; i < kNewKeys; ++i) std::fprintf(f, "new_key_%d=%d\n", i, i);
+      return std::fclose(f) == 0;
+    }();
+    if (!written) state.SkipWithError("could not write the file");
+    clo_setEnableExtraOptions(1);
+    clo_list *list = clo_createList();
+    const double seconds = bench::seconds([&] { clo_readFile(list, kNewKeysFile); });
+    clo_setEnableExtraOptions(0);
+    if (std::string(clo_getString(list, "new_key_999999")) != "999999")
+      state.SkipWithError("wrong value read");
+    clo_deleteList(list);
+    return seconds;
   });
   // Every option's value by key, once each, through the getter of its type.
   bench::add("options_get", "satutil", [](benchmark::State &state) {

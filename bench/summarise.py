@@ -29,6 +29,8 @@ GOALS = [
     (r"^table_total$", "fgets_strtod", 0.6),
     (r"^table_total$", "fgets_fast_float", 1.5),
     (r"^table_total$", "numpy_loadtxt", 0.4),  # 2.5 times the throughput
+    (r"^table_big(_calls)?/1$", "duckdb", 0.8),
+    (r"^table_big(_calls)?/8$", "duckdb", 0.5),
     (r"^log_(file|devnull)$", "spdlog", 0.8),
     (r"^log_(file|devnull)$", "fprintf", 2.5),
     (r"^log_threads/(4|8)$", "spdlog", 0.8),
@@ -75,8 +77,8 @@ def noise_of(case):
 
 
 ANCHORS = ["baseline", "plain", "std_unordered_map", "absl_flat_hash_map", "std_priority_queue",
-           "fgets_strtod", "fgets_fast_float", "numpy_loadtxt", "pandas_read_csv", "spdlog", "fprintf",
-           "geographiclib", "boost_program_options"]
+           "fgets_strtod", "fgets_fast_float", "duckdb", "numpy_loadtxt", "pandas_read_csv", "spdlog",
+           "fprintf", "geographiclib", "boost_program_options"]
 OPS = ["insert", "hit", "miss", "erase", "walk"]
 
 

@@ -5,7 +5,9 @@ bench/summarise.py puts them into the same table as the C++ readers: cases
 table_total/numpy_loadtxt and table_total/pandas_read_csv, held against the
 library's three passes (column count, row count, read).
 
-usage: table_numpy.py TABLE_FILE OUT_JSON [REPETITIONS]"""
+usage: table_numpy.py TABLE_FILE OUT_JSON [REPETITIONS [CASE]]
+CASE names the case the timings go under (default table_total), for
+instance table_big/1 for the big file of bench_table_big."""
 import json
 import statistics
 import sys
@@ -24,7 +26,7 @@ def median_seconds(fn, reps):
     return statistics.median(times)
 
 
-def main(path, out, reps):
+def main(path, out, reps, case):
     shape = numpy.loadtxt(path).shape  # also warms the page cache
     runs = {
         "numpy_loadtxt": lambda: numpy.loadtxt(path),
@@ -34,8 +36,8 @@ def main(path, out, reps):
     for name, fn in runs.items():
         seconds = median_seconds(fn, reps)
         benchmarks.append({
-            "name": f"table_total/{name}_median",
-            "run_name": f"table_total/{name}",
+            "name": f"{case}/{name}_median",
+            "run_name": f"{case}/{name}",
             "run_type": "aggregate",
             "aggregate_name": "median",
             "repetitions": reps,
@@ -50,4 +52,5 @@ def main(path, out, reps):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 9)
+    main(sys.argv[1], sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 9,
+         sys.argv[4] if len(sys.argv) > 4 else "table_total")

@@ -12,7 +12,8 @@ if(DOXYGEN_FOUND AND Python3_Interpreter_FOUND)
     -P ${PROJECT_SOURCE_DIR}/cmake/docs_build.cmake)
   file(GLOB _satutil_doc_inputs CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/include/satutil/*.h ${PROJECT_SOURCE_DIR}/docs/*.md
-    ${PROJECT_SOURCE_DIR}/docs/*.png)
+    ${PROJECT_SOURCE_DIR}/docs/*.png ${PROJECT_SOURCE_DIR}/docs/*.xml
+    ${PROJECT_SOURCE_DIR}/docs/examples/*)
   # The stamp is written only after a run without warning, so a failed run
   # is never taken for an up-to-date reference.
   add_custom_command(

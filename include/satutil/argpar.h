@@ -19,7 +19,14 @@
  * argpar_program_version, argpar_program_version_hook, the two tables of
  * the parameter-listing parser, which live from the start to the end of a
  * parse that lists parameters, and the text "1" that a switch given without
- * a value hands its parser (reset before each use). */
+ * a value hands its parser (reset before each use).
+ *
+ * @par Example
+ * @include argpar_example.c
+ * Run as `argpar_example output=run.txt count=3`, it prints:
+ * @verbinclude argpar_example.out
+ * `argpar_example help=1` prints the usage; `argpar_example run.txt` (a
+ * forgotten "=") is refused by the callback's ARGPAR_KEY_ARG case. */
 #ifndef SATUTIL_ARGPAR_H
 #define SATUTIL_ARGPAR_H
 
@@ -250,9 +257,18 @@ SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_stat
  * "argpar_ostream" for those streams).
  * Under ARGPAR_LIST_PARAMS (help enabled) every parse ends by listing the
  * name=value items it saw; after a failed parse the listing is printed and
- * the error returned, the process is not ended. Under ARGPAR_PASS_ALL a
+ * the error returned, the process is not ended. Memory that runs out while
+ * the items are kept or listed makes the parse fail with ARGPAR_ERR_NOMEM
+ * (the process is not ended with a listing that misses items). Under ARGPAR_PASS_ALL a
  * group that answers ARGPAR_KEY_PARAM with ARGPAR_ERR_UNKNOWN, or has no
- * callback, is passed over. */
+ * callback, is passed over.
+ * Return mode (satutil_set_error_mode in <satutil/util.h>; without
+ * ARGPAR_NO_EXIT): where exit mode would end the process after help,
+ * version or the listing, nothing is printed; the output is stored for
+ * satutil_last_error with status 0 and the parse returns ARGPAR_ERR_PRINTED
+ * after its closing notices (a version hook is handed the memory stream,
+ * never null). A listing that would follow a help or version kept so is not
+ * made at all, as exit mode would have ended first. */
 SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned flags,
                                   int *end_index, void *input);
 

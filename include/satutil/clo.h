@@ -41,7 +41,15 @@
  * free(). Null arguments where a function names a precondition are caller
  * errors and are not reported; so is an option record without a key handed
  * to anything but clo_copyOption (every option made here has one). Option
- * callbacks must not throw. */
+ * callbacks must not throw.
+ *
+ * @par Example
+ * @include clo_example.c
+ * Run as `clo_example par=clo_example.par ifile=track.txt n=2` with this
+ * parameter file, clo_example.par:
+ * @verbinclude clo_example.par
+ * it prints:
+ * @verbinclude clo_example.out */
 #ifndef SATUTIL_CLO_H
 #define SATUTIL_CLO_H
 
@@ -113,6 +121,10 @@ typedef struct clo_list {
 } clo_list;
 
 /* ---- Lists and options ------------------------------------------------- */
+
+/** @name Lists and options
+ * Making and releasing option lists and options, finding an option by key.
+ * @{ */
 
 /** A new list holding the built-in options help (alias h), version,
  * dump_options, dump_options_paramfile, dump_options_xmlfile and, while
@@ -197,14 +209,12 @@ SATUTIL_API clo_option *clo_copyOption(const clo_option *option);
  * callbackData is not touched. Options in a list go with clo_deleteList. */
 SATUTIL_API void clo_deleteOption(clo_option *option);
 
-/** @{ */
-/** Key normalisation: white space trimmed at both ends, then every leading
- * dash or white space removed. clo_trimDashes works in place (null is
- * ignored); clo_trimDashesDup returns a new text the caller frees (an empty
- * text for null; return mode: null when memory is exhausted). */
+/** Normalises a key in place: white space trimmed at both ends, then every
+ * leading dash or white space removed. A null str is ignored. */
 SATUTIL_API void clo_trimDashes(char *str);
+/** A new text (the caller frees it) holding str normalised as clo_trimDashes
+ * does; an empty text for null. Return mode: null when memory is exhausted. */
 SATUTIL_API char *clo_trimDashesDup(const char *str);
-/** @} */
 
 /** The type's name ("boolean" ... "position"), "unknownType" for any other
  * value. A constant text. */
@@ -216,61 +226,73 @@ SATUTIL_API const char *clo_dataTypeToString(clo_dataType dataType);
  * (return mode: -1, the array unchanged, when it cannot grow). */
 SATUTIL_API int clo_addToArray(void *array, int *storageSize, int *count, void *ptr);
 
+/** @} */
+
 /* ---- Process-wide settings --------------------------------------------- */
 
-/** @{ */
-/** Key comparison ignores letter case (stored as 0 or 1). */
+/** @name Process-wide settings
+ * Switches and texts that every list of the program shares. Each setter
+ * takes effect for the calls that follow it; one thread at a time, like
+ * the whole header.
+ * @{ */
+
+/** Sets whether key comparison ignores letter case: stored as 1 for any
+ * non-zero val, else 0 (1 at load). */
 SATUTIL_API void clo_setIgnoreKeyCase(int val);
+/** 1 when key comparison ignores letter case, else 0 (1 at load). */
 SATUTIL_API int clo_getIgnoreKeyCase(void);
-/** @} */
-/** @{ */
-/** clo_readArgsPar acts on the dump options. */
+/** Sets whether clo_readArgsPar acts on the dump options (1 at load). */
 SATUTIL_API void clo_setEnableDumpOptions(int val);
+/** The value last given to clo_setEnableDumpOptions (1 at load). */
 SATUTIL_API int clo_getEnableDumpOptions(void);
-/** @} */
-/** @{ */
-/** Unknown keys are added to the list instead of rejected. */
+/** Sets whether an unknown key read by clo_readString is added to the list
+ * instead of ending the program (0 at load). */
 SATUTIL_API void clo_setEnableExtraOptions(int val);
+/** The value last given to clo_setEnableExtraOptions (0 at load). */
 SATUTIL_API int clo_getEnableExtraOptions(void);
-/** @} */
-/** @{ */
-/** Bare words of the command line become position options. */
+/** Sets whether bare words of the command line become position options
+ * instead of being rejected as unknown (0 at load). */
 SATUTIL_API void clo_setEnablePositionOptions(int val);
+/** The value last given to clo_setEnablePositionOptions (0 at load). */
 SATUTIL_API int clo_getEnablePositionOptions(void);
-/** @} */
-/** @{ */
-/** clo_createList adds the par option. */
+/** Sets whether clo_createList adds the par option; lists made before keep
+ * what they have (1 at load). */
 SATUTIL_API void clo_setEnableParOption(int val);
+/** The value last given to clo_setEnableParOption (1 at load). */
 SATUTIL_API int clo_getEnableParOption(void);
-/** @} */
 
-/** @{ */
-/** A null-terminated array of keys that selects and orders the options the
- * usage printer and both writers emit; null selects all. Kept by pointer,
- * not copied: it must outlive its use. */
+/** Selects and orders the options that the usage printer and both writers
+ * emit: keys is a null-terminated array of keys, null selects all. Kept by
+ * pointer, not copied: it must outlive its use. */
 SATUTIL_API void clo_setSelectOptionKeys(const char *const *keys);
+/** The array given to clo_setSelectOptionKeys, or null (all options). */
 SATUTIL_API const char *const *clo_getSelectOptionKeys(void);
-/** @} */
 
-/** @{ */
-/** The program help text printed after the version line of the usage. A copy
- * is stored; null clears it. The getter returns the stored text or null. */
+/** Stores a copy of the program help text, printed after the version line
+ * of the usage; null clears it. */
 SATUTIL_API void clo_setHelpStr(const char *str);
+/** The stored program help text, or null. */
 SATUTIL_API const char *clo_getHelpStr(void);
-/** @} */
 
-/** @{ */
-/** The version line. clo_setVersion stores a copy (null clears it);
- * clo_setVersion2 stores `"<name> <version> (<build date> <build time>)"`,
- * with the library's build date as "Mmm dd yyyy" and time as "hh:mm:ss".
- * clo_getVersion returns the stored text or null. Return mode: the stored
- * text stays as it was when memory is exhausted. */
+/** Stores a copy of str as the version line; null clears it. Return mode:
+ * the stored text stays as it was when memory is exhausted. */
 SATUTIL_API void clo_setVersion(const char *str);
+/** Stores `"<name> <version> (<build date> <build time>)"` as the version
+ * line, with the library's build date as "Mmm dd yyyy" and time as
+ * "hh:mm:ss". Return mode: the stored text stays as it was when memory is
+ * exhausted. */
 SATUTIL_API void clo_setVersion2(const char *programName, const char *version);
+/** The stored version line, or null. */
 SATUTIL_API const char *clo_getVersion(void);
+
 /** @} */
 
 /* ---- Values ------------------------------------------------------------ */
+
+/** @name Values
+ * Setting an option's value from a text and converting it to the option's
+ * type.
+ * @{ */
 
 /** Sets a value: val is trimmed of white space and double quotes at both ends
  * (null makes a boolean true and ends the program for any other type with
@@ -326,10 +348,11 @@ SATUTIL_API void clo_parseOption(clo_option *option);
  * exhausted. */
 SATUTIL_API char *clo_envExpandString(const char *str);
 
+/** @} */
+
 /* ---- Typed access ----------------------------------------------------- */
 
-/** @file
- * @par Typed access
+/** @name Typed access
  * Every getter ends the program on a wrong data type, a missing value or a
  * wrong count, with its "-E- " message. (Values are converted when they are
  * set: clo_parseOption says which texts each type refuses.) Texts and arrays
@@ -340,62 +363,162 @@ SATUTIL_API char *clo_envExpandString(const char *str);
  * NULL"` for a null count. Return mode: the text getters and the array
  * getters return null (an array getter leaves count as it found it when it
  * fails before reading the option), clo_getOptionBool, clo_getBool and the
- * int getters 0, the float and double getters NaN. */
+ * int getters 0, the float and double getters NaN.
+ * @{ */
 
-/** @{ */
-/** 1 when the option (the option that key answers to) holds a value
- * (valStr), else 0; clo_isSet gives 0 for an unknown key. */
+/** 1 when the option holds a value (valStr), else 0. */
 SATUTIL_API int clo_isOptionSet(const clo_option *option);
+/** 1 when the option that key answers to holds a value (valStr), else 0; 0
+ * also for an unknown key (never an error). */
 SATUTIL_API int clo_isSet(const clo_list *list, const char *key);
-/** @} */
-/** @{ */
-/** valStr, else defaultVal. */
+/** The option's value text as it was set (valStr), else its default text
+ * (defaultVal): whole, not split into tokens nor converted. An option with
+ * neither ends the program with `"-E- clo_getOptionRawString: option=%s needs
+ * to be set"` (return mode: null). */
 SATUTIL_API const char *clo_getOptionRawString(const clo_option *option);
+/** clo_getOptionRawString of the option that key answers to; an unknown key
+ * ends the program with `"-E- clo_getRawString: option=%s not found"`
+ * (return mode: null). */
 SATUTIL_API const char *clo_getRawString(const clo_list *list, const char *key);
-/** @} */
-/** The raw text of the position option at index. */
+/** The raw text (as clo_getOptionRawString) of the position option at index;
+ * an index outside 0..numPositionOptions-1 ends the program with `"-E-
+ * clo_getPositionString: option %d not found on command line"` (return mode:
+ * null). */
 SATUTIL_API const char *clo_getPositionString(const clo_list *list, int index);
 
-/** @{ */
-/** The single value of an option. clo_getOptionString accepts string, ifile,
- * ofile and helpString options and returns the value text itself when it
- * holds no token (an empty value); clo_getOptionBool gives 0 for an option
- * without any value. */
+/** The single text value of a string, ifile, ofile or helpString option:
+ * its one token, or the value text itself when it holds no token (an empty
+ * value). Ends the program with `"-E- clo_getOptionString: option=%s is not a
+ * string option"` for another type, `"... needs to be set"` when it has
+ * neither value nor default, and `"... needs to be set with only one value"`
+ * for more than one token (return mode: null). */
 SATUTIL_API const char *clo_getOptionString(const clo_option *option);
+/** The value of a boolean option, 0 or 1; 0 for an option without any value
+ * (never an error). Ends the program with `"-E- clo_getOptionBool: option=%s
+ * is not a boolean option"` for another type and `"... count needs to be 1"`
+ * for more than one token (return mode: 0). */
 SATUTIL_API int clo_getOptionBool(const clo_option *option);
+/** The value of an int option. Ends the program with `"-E-
+ * clo_getOptionInt: option=%s is not an integer option"` for another type,
+ * `"... needs to be set"` when it holds no value, and `"...
+ * count needs to be 1"` for more than one token (return mode: 0). */
 SATUTIL_API int clo_getOptionInt(const clo_option *option);
+/** The value of an int64 option. Ends the program with `"-E-
+ * clo_getOptionInt64: option=%s is not a 64 bit integer option"` for another
+ * type, `"-E- clo_getOptionInt64: option=%s needs to be set"` when it has
+ * neither value nor default, and `"-E- clo_getOptionInt: option=%s count
+ * needs to be 1"` (that name) for more than one token (return mode: 0). */
 SATUTIL_API int64_t clo_getOptionInt64(const clo_option *option);
+/** The value of a float option. Ends the program with `"-E-
+ * clo_getOptionFloat: option=%s is not a float option"` for another type,
+ * `"... needs to be set"` when it holds no value, and `"...
+ * count needs to be 1"` for more than one token (return mode: NaN). */
 SATUTIL_API float clo_getOptionFloat(const clo_option *option);
+/** The value of a double option. Ends the program with `"-E-
+ * clo_getOptionDouble: option=%s is not a double option"` for another type,
+ * `"... needs to be set"` when it holds no value, and `"...
+ * count needs to be 1"` for more than one token (return mode: NaN). */
 SATUTIL_API double clo_getOptionDouble(const clo_option *option);
-/** @} */
 
-/** @{ */
-/** Store the number of elements through count (not null) and return the
- * option's array, null when count is 0. */
+/** The tokens of a string, ifile, ofile or helpString option: stores their
+ * number through count (not null) and returns the option's array, null when
+ * there is none. Another type ends the program with `"-E-
+ * clo_getOptionStrings: option=%s is not a string option"` (return mode:
+ * null). */
 SATUTIL_API char **clo_getOptionStrings(const clo_option *option, int *count);
+/** The values of a boolean option: stores their number through count (not
+ * null) and returns the option's array, null when there is none. Another
+ * type ends the program with `"-E- clo_getOptionBools: option=%s is not a
+ * boolean option"` (return mode: null). */
 SATUTIL_API int *clo_getOptionBools(const clo_option *option, int *count);
+/** The values of an int option: stores their number through count (not
+ * null) and returns the option's array, null when there is none. Another
+ * type ends the program with `"-E- clo_getOptionInts: option=%s is not an
+ * integer option"` (return mode: null). */
 SATUTIL_API int *clo_getOptionInts(const clo_option *option, int *count);
+/** The values of a float option: stores their number through count (not
+ * null) and returns the option's array, null when there is none. Another
+ * type ends the program with `"-E- clo_getOptionFloats: option=%s is not a
+ * float option"` (return mode: null). */
 SATUTIL_API float *clo_getOptionFloats(const clo_option *option, int *count);
+/** The values of a double option: stores their number through count (not
+ * null) and returns the option's array, null when there is none. Another
+ * type ends the program with `"-E- clo_getOptionDoubles: option=%s is not a
+ * double option"` (return mode: null). */
 SATUTIL_API double *clo_getOptionDoubles(const clo_option *option, int *count);
-/** @} */
 
-/** @{ */
-/** The clo_getOption* getter of the same type on the option that key answers
- * to. */
+/** The single text value of the option that key answers to, as
+ * clo_getOptionString: the program ends with `"-E- clo_getString: option=%s
+ * not found"` for an unknown key, and with clo_getOptionString's messages
+ * when the option is no string option, has no value or holds more than one
+ * token (return mode: null). */
 SATUTIL_API const char *clo_getString(const clo_list *list, const char *key);
+/** The value (0 or 1) of the boolean option that key answers to, 0 when it
+ * has no value, as clo_getOptionBool: the program ends with `"-E-
+ * clo_getBool: option=%s not found"` for an unknown key, and with
+ * clo_getOptionBool's messages for another type or more than one token
+ * (return mode: 0). */
 SATUTIL_API int clo_getBool(const clo_list *list, const char *key);
+/** The value of the int option that key answers to, as clo_getOptionInt:
+ * the program ends with `"-E- clo_getInt: option=%s not found"` for an
+ * unknown key, and with clo_getOptionInt's messages when the option is no
+ * int option, has no value or holds more than one token (return mode: 0). */
 SATUTIL_API int clo_getInt(const clo_list *list, const char *key);
+/** The value of the int64 option that key answers to, as
+ * clo_getOptionInt64: the program ends with `"-E- clo_getInt: option=%s not
+ * found"` (that name) for an unknown key, and with clo_getOptionInt64's
+ * messages when the option is no int64 option, has no value or holds more
+ * than one token (return mode: 0). */
 SATUTIL_API int64_t clo_getInt64(const clo_list *list, const char *key);
+/** The value of the float option that key answers to, as
+ * clo_getOptionFloat: the program ends with `"-E- clo_getFloat: option=%s not
+ * found"` for an unknown key, and with clo_getOptionFloat's messages when the
+ * option is no float option, has no value or holds more than one token
+ * (return mode: NaN). */
 SATUTIL_API float clo_getFloat(const clo_list *list, const char *key);
+/** The value of the double option that key answers to, as
+ * clo_getOptionDouble: the program ends with `"-E- clo_getDouble: option=%s
+ * not found"` for an unknown key, and with clo_getOptionDouble's messages
+ * when the option is no double option, has no value or holds more than one
+ * token (return mode: NaN). */
 SATUTIL_API double clo_getDouble(const clo_list *list, const char *key);
+/** The tokens of the string-typed option that key answers to, as
+ * clo_getOptionStrings (their number through count, null when none). The
+ * program ends with `"-E- clo_getStrings: count is NULL"` for a null count,
+ * `"-E- clo_getStrings: option=%s not found"` for an unknown key, and with
+ * clo_getOptionStrings's message for another type (return mode: null). */
 SATUTIL_API char **clo_getStrings(const clo_list *list, const char *key, int *count);
+/** The values of the boolean option that key answers to, as
+ * clo_getOptionBools (their number through count, null when none). The
+ * program ends with `"-E- clo_getBools: count is NULL"` for a null count,
+ * `"-E- clo_getBools: option=%s not found"` for an unknown key, and with
+ * clo_getOptionBools's message for another type (return mode: null). */
 SATUTIL_API int *clo_getBools(const clo_list *list, const char *key, int *count);
+/** The values of the int option that key answers to, as clo_getOptionInts
+ * (their number through count, null when none). The program ends with
+ * `"-E- clo_getInts: count is NULL"` for a null count, `"-E- clo_getInts:
+ * option=%s not found"` for an unknown key, and with clo_getOptionInts's
+ * message for another type (return mode: null). */
 SATUTIL_API int *clo_getInts(const clo_list *list, const char *key, int *count);
+/** The values of the float option that key answers to, as
+ * clo_getOptionFloats (their number through count, null when none). The
+ * program ends with `"-E- clo_getFloats: count is NULL"` for a null count,
+ * `"-E- clo_getFloats: option=%s not found"` for an unknown key, and with
+ * clo_getOptionFloats's message for another type (return mode: null). */
 SATUTIL_API float *clo_getFloats(const clo_list *list, const char *key, int *count);
+/** The values of the double option that key answers to, as
+ * clo_getOptionDoubles (their number through count, null when none). The
+ * program ends with `"-E- clo_getDoubles: count is NULL"` for a null count,
+ * `"-E- clo_getDoubles: option=%s not found"` for an unknown key, and with
+ * clo_getOptionDoubles's message for another type (return mode: null). */
 SATUTIL_API double *clo_getDoubles(const clo_list *list, const char *key, int *count);
+
 /** @} */
 
 /* ---- Reading command lines and parameter files ------------------------- */
+
+/** @name Reading command lines and parameter files
+ * @{ */
 
 /** Applies one entry: key=value, -key (key=true) or a bare word. Key and value
  * are expanded (clo_envExpandString). An unknown key that neither the
@@ -446,21 +569,33 @@ SATUTIL_API void clo_readArgs(clo_list *list, int argc, char *const argv[]);
  * readList. */
 SATUTIL_API void clo_readOptions(clo_list *list, const clo_list *readList);
 
-/** @{ */
-/** Built-in callbacks; callbackData must be the list. help and version read
- * the option as one boolean and, when true, print the usage or the version
- * line on stdout and end the program with status 0 (status 1 after "-E-
- * clo_helpOptionCb: could not write to standard output", or the same with
- * clo_versionOptionCb, when stdout cannot take it). par reads the file named
- * by the value when readParFile is non-zero. Return mode: help and version
- * store the text they would print with status 0; errors about the file par
- * names carry the par entry's source and line. */
+/** The callback of the built-in help option; callbackData must be the
+ * list. Reads the option as one boolean and, when true, prints the usage
+ * (clo_printUsage) on stdout and ends the program with status 0, or with
+ * status 1 after "-E- clo_helpOptionCb: could not write to standard output"
+ * when stdout cannot take it. Return mode: the usage text is stored with
+ * status 0 instead. */
 SATUTIL_API void clo_helpOptionCb(clo_option *option);
+/** The callback of the built-in version option; callbackData must be the
+ * list. Reads the option as one boolean and, when true, prints the version
+ * line on stdout and ends the program with status 0, or with status 1 after
+ * "-E- clo_versionOptionCb: could not write to standard output" when stdout
+ * cannot take it. Return mode: the version line is stored with status 0
+ * instead. */
 SATUTIL_API void clo_versionOptionCb(clo_option *option);
+/** The callback of the built-in par option; callbackData must be the list.
+ * Reads the parameter file named by the value (clo_readFile, with its
+ * messages) when readParFile is non-zero, else does nothing. Return mode:
+ * errors about the file carry the par entry's source and line. */
 SATUTIL_API void clo_parOptionCb(clo_option *option);
+
 /** @} */
 
 /* ---- Help, version and listings (stdout) ------------------------------- */
+
+/** @name Help, version and listings
+ * Everything here prints on stdout.
+ * @{ */
 
 /** The version text, or "Version String not set.", and a newline. */
 SATUTIL_API void clo_printVersion(void);
@@ -482,7 +617,13 @@ SATUTIL_API void clo_dumpOption(const clo_option *option);
 /** Version line and the dump line of every option. */
 SATUTIL_API void clo_dumpOptions(const clo_list *list);
 
+/** @} */
+
 /* ---- Writers ----------------------------------------------------------- */
+
+/** @name Writers
+ * Parameter files and ParamInfo XML documents.
+ * @{ */
 
 /** Writes "key = value" lines of the set options (not par nor
  * dump_options_paramfile). Returns 0, or -1 with a warning on stderr when the
@@ -507,17 +648,20 @@ SATUTIL_API void clo_addXmlProgramMetadata(const char *tag, const char *value);
 /** Removes all program metadata. */
 SATUTIL_API void clo_clearXmlProgramMetadata(void);
 
-/** @{ */
-/** XML pieces, each indented by level times four blanks: `"<name>"`,
- * `"</name>"`, and an element holding text: `"<name/>"` for a null or empty
- * text, a CDATA section when it holds `"<"`, `">"` or `"&"` (a `"]]>"` inside is
- * split across two sections), else the text as it is. Nothing else is
- * escaped: bytes are written unconverted, and control characters other than
- * tab, line feed and carriage return, which XML 1.0 cannot hold, are written
- * as they are. */
+/** Writes `"<name>"` and a line end to file, indented by level times four
+ * blanks. The name is written unconverted. */
 SATUTIL_API void clo_writeXmlStartTag(FILE *file, int level, const char *name);
+/** Writes `"</name>"` and a line end to file, indented by level times four
+ * blanks. */
 SATUTIL_API void clo_writeXmlEndTag(FILE *file, int level, const char *name);
+/** Writes an element holding text, indented by level times four blanks:
+ * `"<name/>"` for a null or empty text, a CDATA section when it holds `"<"`,
+ * `">"` or `"&"` (a `"]]>"` inside is split across two sections), else the
+ * text as it is. Nothing else is escaped: bytes are written unconverted,
+ * and control characters other than tab, line feed and carriage return,
+ * which XML 1.0 cannot hold, are written as they are. */
 SATUTIL_API void clo_writeXmlTag(FILE *file, int level, const char *name, const char *text);
+
 /** @} */
 
 #ifdef __cplusplus

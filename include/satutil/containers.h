@@ -20,7 +20,12 @@
  * the table changes: after a set of a new key or a remove, rewind before
  * walking again; in particular never remove the entry that next returned
  * last while the walk goes on. Replacing the value of an existing key does
- * not disturb a walk. */
+ * not disturb a walk.
+ *
+ * @par Example
+ * @include containers_example.c
+ * It prints:
+ * @verbinclude containers_example.out */
 #ifndef SATUTIL_CONTAINERS_H
 #define SATUTIL_CONTAINERS_H
 

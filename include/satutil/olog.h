@@ -30,10 +30,16 @@
  * keep messages whole; and the counter that numbers formatted backends.
  * Each thread that writes through a formatted backend keeps the time text
  * of the current second and the line it is writing in its own storage (see
- * olog_backend_streamf).
+ * olog_backend_streamf). A backend's severity range may be changed while
+ * threads print (olog_set_severity_range).
  *
  * Null logger: every function below that takes a logger, except olog_create,
- * works on the default logger (olog_load_default) when given null. */
+ * works on the default logger (olog_load_default) when given null.
+ *
+ * @par Example
+ * @include olog_example.c
+ * It prints on stdout:
+ * @verbinclude olog_example.out */
 #ifndef SATUTIL_OLOG_H
 #define SATUTIL_OLOG_H
 
@@ -125,6 +131,27 @@ SATUTIL_API int olog_print_error(olog *log, FILE *stream);
  * then get nothing); -1 when log is null and the default logger cannot be
  * made. */
 SATUTIL_API int olog_vprint(olog *log, int8_t severity, va_list args);
+
+/** The number of backends of the logger, its terminator not counted; 0 when
+ * log is null and the default logger cannot be made. */
+SATUTIL_API size_t olog_backend_count(olog *log);
+
+/** Changes the severity range of the logger's backend at index (array
+ * order, from 0) to [min_severity, max_severity]; -1 when the logger has no
+ * such backend (nothing changes), else 0. The logger's own copy of the
+ * record changes, never the caller's array. Threads: any thread, also while
+ * others print: each bound is read and written atomically, so a message
+ * printed while the range changes is tested against each bound's old or new
+ * value, and every message printed after the call returns (on any thread
+ * that has seen it return) against the new range. */
+SATUTIL_API int olog_set_severity_range(olog *log, size_t index, int8_t min_severity,
+                                        int8_t max_severity);
+
+/** Stores the current severity range of the logger's backend at index
+ * through the pointers that are not null; -1 when there is no such backend,
+ * else 0. Threads: any thread. */
+SATUTIL_API int olog_get_severity_range(olog *log, size_t index, int8_t *min_severity,
+                                        int8_t *max_severity);
 
 /** As olog_vprint; severity is read as a signed 8-bit value. The first
  * variable argument is the message format. */

@@ -67,7 +67,9 @@ SATUTIL_API char *replace_mrroots(const char *text);
  *   - "the current directory is longer than 256 characters."
  *   - "the current directory cannot be obtained."
  *
- * (the last two only for names that start with "." or ".."). */
+ * (the last two only for names that start with "." or "..").
+ * Return mode (satutil_set_error_mode in <satutil/util.h>): out is left
+ * empty and the message stored. */
 SATUTIL_API void parse_file_name(const char *text, char *out);
 
 /** Splits text at each occurrence of delimiter into at most max_parts parts,
@@ -117,7 +119,9 @@ SATUTIL_API char *zs_substr(const char *text, const char *sub);
  * a bad record (checks 67: unreadable record, 99: no first ":", 110: no
  * second ":", 123: the second pass finds more records than the first, "Read
  * more lines the second time through", or fewer, "Read fewer lines the
- * second time through", on its last line). */
+ * second time through", on its last line). Return mode: -1 with the message
+ * stored; the table loaded before stays (none: the next lookup loads
+ * again). */
 SATUTIL_API int readFileFormats(void);
 
 /** Position (from 0, in file order) of the first format whose number text
@@ -125,7 +129,9 @@ SATUTIL_API int readFileFormats(void);
  * key is stripped of white space first. -1 for a null key, a key empty after
  * stripping (neither loads the table) or a key no format has. Loads the table
  * on first use, once even when several threads look up at the same time.
- * Allocates nothing. */
+ * Allocates nothing. Return mode: a first load that fails gives -1 (null for
+ * the name and extension) with the message of readFileFormats stored, and
+ * the next lookup loads again. */
 SATUTIL_API int32_t getInternalIndex(const char *key);
 
 /** The number of the format key names (its number text read as an integer),

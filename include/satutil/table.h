@@ -35,12 +35,18 @@
  *     ...  t[i * rows + j]  ...
  *     table_free_r8(t);
  * @endcode
+ * or, with the counts found on one open of the file,
+ * @code{.c}
+ *     int m, rows;
+ *     double *t = table_read_r8_all(path, &m, &rows);
+ * @endcode
  *
  * Reports go to stderr as an empty line, a heading such as
  * "FILE_ROW_COUNT - Fatal error!" and indented detail lines; the function then
  * returns -1, a null pointer or nothing. None of them ends the program
  * (only r8mat_uniform_01 with a zero seed, and spline and splint on the
- * failures named below, do).
+ * failures named below, do; in return mode those end only the call, see
+ * satutil_set_error_mode in <satutil/util.h>).
  *
  * A file that opens but cannot be read to its end (a directory, an I/O
  * error) is a failure, never a shorter file: the reader that meets the
@@ -52,7 +58,8 @@
  * used. A read interrupted by a signal (EINTR) is made again, and so is an
  * interrupted write of the writers.
  *
- * Memory that runs out (for the stream, a long line or the table) is
+ * Memory that runs out (for the stream, a long line, the table or the
+ * buffers of a read on several threads) is
  * reported under the same heading as
  *     "  Not enough memory to read the input file: \"<file>\".\n"
  * by the counters and readers ("  Not enough memory to write the output
@@ -61,14 +68,18 @@
  *
  * @par Threads
  * Table reads and writes, number parsing, interpolation, the test matrices
- * and timestamp: any thread. They keep no state between calls: calls on
- * different files may run at the same time, and so may reads of one file
- * that no thread writes. timestamp prints through a text buffer of the
- * calling thread. r8mat_uniform_01 keeps its whole state in the caller's
- * seed. Reports share stderr, so the reports of threads that fail at the
- * same moment may interleave there. The matrix printers: one thread at a
- * time, and not while other code prints to std::cout, whose field width
- * they set for every number (the stream is process-wide).
+ * and timestamp: any thread. They keep no state between calls (beyond the
+ * thread count of table_set_threads): calls on different files may run at
+ * the same time, and so may reads of one file that no thread writes. A table
+ * read or row count of a regular file of 1 MiB or more runs on
+ * table_threads() threads, the calling one and threads of its own that it
+ * joins before it returns: no thread of the library is left running after
+ * a call, and the results and reports are those of one thread, in the same
+ * order (a thread that cannot be started leaves its share to the others).
+ * timestamp prints through a text buffer of the calling thread. r8mat_uniform_01 keeps its whole
+ * state in the caller's seed. Reports share stderr, so the reports of threads that fail at the same
+ * moment may interleave there. The matrix printers: one thread at a time, and not while other code
+ * prints to std::cout, whose field width they set for every number (the stream is process-wide).
  */
 #ifndef SATUTIL_TABLE_H
 #define SATUTIL_TABLE_H
@@ -93,6 +104,45 @@ SATUTIL_API int table_column_count(const char *file_name);
 /** Number of data lines (0 or more); -1 after a report when the file cannot
  * be opened, fails to read to its end, or memory runs out. */
 SATUTIL_API int table_row_count(const char *file_name);
+
+/** The most threads a table read uses, whatever is asked for. */
+#define TABLE_MAX_THREADS 32
+
+/**
+ * Sets how many threads a table read or row count of a large file (1 MiB or
+ * more, a regular file) may use; 1 reads every file on the calling thread
+ * alone. Results and reports do not depend on it.
+ * @param threads the count, capped at TABLE_MAX_THREADS; 0 or less returns
+ *                to the default: the environment variable
+ *                SATUTIL_TABLE_THREADS when it holds a whole number of 1 or
+ *                more (read at every read of a large file), else the CPUs
+ *                the process may run on (sched_getaffinity)
+ * @return the count that reads use from now on, as table_threads()
+ */
+SATUTIL_API int table_set_threads(int threads);
+
+/** The number of threads a table read of a large file uses now (1 to
+ * TABLE_MAX_THREADS); see table_set_threads. */
+SATUTIL_API int table_threads(void);
+
+/** Receives the line number (from 1) of each data line a table read skips. */
+typedef void (*table_skip_handler)(void *context, int line);
+
+/**
+ * Sets the calling thread's handler of skipped data lines: while one is set,
+ * every table read that thread makes hands each data line it skips to
+ * handler (with context), in line order, instead of writing the warning on
+ * stderr; null gives the warnings back. A read that runs on threads of its
+ * own calls the handler of the thread that called it, on that thread.
+ * handler must not throw. Threads: any thread; the handler is per thread.
+ * @param handler the new handler, or null
+ * @param context handed to handler with every line
+ * @param previous_context receives the previous handler's context; may be
+ *                         null
+ * @return the previous handler (null when there was none)
+ */
+SATUTIL_API table_skip_handler table_set_skip_handler(table_skip_handler handler, void *context,
+                                                      void **previous_context);
 
 /** @{ */
 /** Reads the first n data lines that parse into m values each into a new
@@ -148,6 +198,30 @@ SATUTIL_API int *table_read_i4_rows(const char *file_name, int m, int n, int *ro
 SATUTIL_API float *table_read_r4_rows(const char *file_name, int m, int n, int *rows);
 
 /**
+ * Reads a whole table whose shape the caller does not know, from one open of
+ * the file: the column count, the row count and the read with them, as
+ * r8mat_read does, with the same reports (those of table_column_count, of
+ * the "R8MAT_HEADER_READ - Fatal error!" heading and of the reader).
+ * @param file_name the table file (not null)
+ * @param m receives the column count (-1 when the file cannot be opened or
+ *          holds no data line); may be null
+ * @param n receives the rows stored (-1 when there is no column count); may
+ *          be null
+ * @return a new table, index i * (*n) + j, to release with table_free_r8;
+ *         null when there is no column count, the rows cannot be counted or
+ *         read, or memory runs out (with no rows, a table of no elements)
+ */
+SATUTIL_API double *table_read_r8_all(const char *file_name, int *m, int *n);
+
+/** table_read_r8_all for 32-bit integers, as i4mat_read ("I4MAT_HEADER_READ"
+ * and "I4MAT_DATA_READ" reports); release with table_free_i4. */
+SATUTIL_API int *table_read_i4_all(const char *file_name, int *m, int *n);
+
+/** table_read_r8_all for floats (reported as the double reader reports);
+ * release with table_free_r4. */
+SATUTIL_API float *table_read_r4_all(const char *file_name, int *m, int *n);
+
+/**
  * Writes n lines of m doubles, as r8mat_write does (writer layout: the value
  * of column i of line j at index j*m + i, each after two spaces as
  * "%24.16g"), replacing the file. Every write and the close are checked.
@@ -198,14 +272,16 @@ SATUTIL_API void table_free_r4(float *table);
  * to function spline()" to stderr and ends the program with status 1, before
  * anything is written to y2. When the scratch vector cannot be obtained,
  * writes "-E- nr_spline.cpp line <n>: Memory allocation failure." to stderr
- * and ends the program with status 1. */
+ * and ends the program with status 1. Return mode: the text stored, y2 left
+ * as it was. */
 SATUTIL_API void spline(const float *x, const float *y, int n, float yp1, float ypn, float *y2);
 
 /** Evaluates at x the spline that spline() prepared (y2a) and writes it to
  * *y; outside the table it extrapolates along the end interval. When the
  * bracketing interval has zero length (equal abscissas, or n < 2), writes
  * "-E- nr_spline.cpp line <n>: Bad xa input to function splint()" to stderr
- * and ends the program with status 1. */
+ * and ends the program with status 1 (return mode: that text stored, *y set
+ * to NaN). */
 SATUTIL_API void splint(const float *xa, const float *ya, const float *y2a, int n, float x,
                         float *y);
 
@@ -257,7 +333,8 @@ SATUTIL_API float *r4mat_data_read(std::string file_name, int m, int n);
 /** @} */
 
 /** @{ */
-/** The header read, then the data read with the m and n found; n is then set
+/** The header read, then the data read with the m and n found, on one open
+ * of the file (as table_read_r8_all and table_read_i4_all); n is then set
  * to the rows stored and the table is laid out for that n (index i*n + j),
  * so a line that was skipped leaves no row behind. A file that fails to
  * read gives null after the counter's report and the header read's
@@ -328,7 +405,8 @@ SATUTIL_API int *i4mat_border_cut(int m, int n, const int *table);
 /** m*n uniform deviates in (0, 1), column by column, from the minimal
  * standard generator (multiplier 16807, modulus 2^31 - 1); *seed is
  * updated after each column. A zero seed reports "R8MAT_UNIFORM_01 - Fatal
- * error!" and ends the program with status 1. */
+ * error!" and ends the program with status 1 (return mode: that report
+ * stored, null returned). */
 SATUTIL_API double *r8mat_uniform_01(int m, int n, int *seed);
 
 /* ---- Texts and numbers ---- */

@@ -13,7 +13,14 @@ namespace satutil::argpar::detail {
 // mean the record again inside it.
 using ::argpar;
 
-inline FILE *out_stream() noexcept { return argpar_ostream != nullptr ? argpar_ostream : stderr; }
+// In return mode the output of a built-in parser that would end the
+// process goes to memory instead (chain.cpp), for this thread only.
+extern thread_local FILE *captured_output;
+
+inline FILE *out_stream() noexcept {
+  if (captured_output != nullptr) return captured_output;
+  return argpar_ostream != nullptr ? argpar_ostream : stderr;
+}
 
 // The white space of help texts, parameter files and list tokens: the C
 // locale's six, whatever locale the program has set (unlike the trimming

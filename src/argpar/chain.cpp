@@ -12,6 +12,7 @@
 #include "argpar_common.hpp"
 #include "chain.hpp"
 #include "params.hpp"
+#include "util/errors.hpp"
 
 FILE *argpar_ostream = nullptr;
 const char *argpar_program_name = nullptr;
@@ -28,7 +29,29 @@ static_assert(std::is_standard_layout_v<argpar_state> &&
 
 namespace satutil::argpar::detail {
 
+thread_local FILE *captured_output = nullptr;
+thread_local unsigned long kept_outputs = 0;
+
 namespace {
+
+using satutil::util::detail::CapturedOutput;
+
+// Return mode: prints into memory, keeps that as the thread's error with
+// status 0 and makes the parse fail with ARGPAR_ERR_PRINTED, as exit mode
+// would have ended the process after printing to `real`.
+// print returns 0 when its output is complete; an incomplete help is no
+// help, and the parse then fails with ARGPAR_ERR_NOMEM, keeping nothing.
+template <typename Print>
+int keep_output(FILE *real, Print print) noexcept {
+  CapturedOutput out;
+  if (out.stream() != nullptr) {
+    capture_scope scope(out.stream());
+    if (print(out.stream()) != 0) return ARGPAR_ERR_NOMEM;
+  }
+  out.keep(0, running_entry(), stream_name(real));
+  ++kept_outputs;
+  return ARGPAR_ERR_PRINTED;
+}
 
 // Prints, then ends the process unless the parse asked to get control back.
 int printed(const argpar_state *state, FILE *stream) {
@@ -38,6 +61,19 @@ int printed(const argpar_state *state, FILE *stream) {
 
 int version_parser(int key, char *, argpar_state *state) {
   if (key != 'v') return 0;
+  if (keeps_output(state)) {
+    // The hook is handed the memory stream, never null.
+    FILE *real = argpar_program_version_hook != nullptr
+                     ? (argpar_ostream != nullptr ? argpar_ostream : stdout)
+                     : out_stream();
+    return keep_output(real, [state](FILE *stream) {
+      if (argpar_program_version_hook != nullptr)
+        argpar_program_version_hook(stream, state);
+      else if (argpar_program_version != nullptr)
+        std::fprintf(stream, "%s\n", argpar_program_version);
+      return 0;
+    });
+  }
   if (argpar_program_version_hook != nullptr) {
     // A hook handed no stream prints where it likes; stdout is the likely place.
     FILE *stream = argpar_ostream != nullptr ? argpar_ostream : stdout;
@@ -55,8 +91,14 @@ int help_parser(int key, char *arg, argpar_state *state) {
     std::fputs("help=params is not enabled for this program.\n", out_stream());
     return ARGPAR_ERR_UNKNOWN;
   }
-  const int rc = arg != nullptr && std::strcmp(arg, "json") == 0 ? argpar_usage_json(state)
-                                                                 : argpar_usage(state);
+  const bool json = arg != nullptr && std::strcmp(arg, "json") == 0;
+  if (keeps_output(state)) {
+    if (argpar_ostream == nullptr) argpar_ostream = stderr;  // as printing help does
+    return keep_output(out_stream(), [json, state](FILE *) {
+      return json ? argpar_usage_json(state) : argpar_usage(state);
+    });
+  }
+  const int rc = json ? argpar_usage_json(state) : argpar_usage(state);
   // An incomplete help is no help: the parse fails instead of ending with 0.
   if (rc != 0) return ARGPAR_ERR_NOMEM;
   return printed(state, out_stream());
@@ -156,16 +198,23 @@ void chain_free(parse &p) noexcept {
 
 }  // namespace
 
+bool keeps_output(const argpar_state *state) noexcept {
+  return (state->flags & ARGPAR_NO_EXIT) == 0 && satutil::util::detail::returning();
+}
+
+const char *stream_name(FILE *stream) noexcept {
+  return stream == stdout   ? "standard output"
+         : stream == stderr ? "standard error"
+                            : "argpar_ostream";
+}
+
 bool is_builtin(const argpar *rec) noexcept {
   return rec == &argpar_help_argpar || rec == &argpar_version_argpar || rec == params_record();
 }
 
 void end_after_output(FILE *stream) noexcept {
   if (std::fflush(stream) == 0 && std::ferror(stream) == 0) std::exit(0);
-  const char *what = stream == stdout   ? "standard output"
-                     : stream == stderr ? "standard error"
-                                        : "argpar_ostream";
-  std::fprintf(stderr, "-E- %s: could not write to %s\n", running_entry(), what);
+  std::fprintf(stderr, "-E- %s: could not write to %s\n", running_entry(), stream_name(stream));
   std::exit(1);
 }
 
@@ -209,6 +258,7 @@ int chain_build(parse &p, argpar *root, int argc, char **argv, int flags, void *
   p.state.argv = argv;
   p.state.flags = flags;
   p.argc = argc;
+  p.kept_at_start = kept_outputs;
   return 0;
 }
 
@@ -258,7 +308,13 @@ int chain_close(parse &p, int err, int *end_index) noexcept {
     notify_all(p, ARGPAR_KEY_ERROR, false);
   }
   if (p.listing != nullptr && err != 0) p.listing->hook = listing_failed_mark();
+  if (p.listing != nullptr && kept_outputs != p.kept_at_start)
+    p.listing->hook = listing_silent_mark();
   notify_all(p, ARGPAR_KEY_FINI, true);
+  if (err == 0 && p.listing != nullptr && p.listing->hook == listing_kept_mark())
+    err = ARGPAR_ERR_PRINTED;
+  if (err == 0 && p.listing != nullptr && p.listing->hook == listing_no_memory_mark())
+    err = ARGPAR_ERR_NOMEM;
   chain_free(p);
   return err;
 }

@@ -28,8 +28,32 @@ struct parse {
   argpar_state state;
   group *groups;
   int count;
-  group *listing;  // the parameter-listing group, or null
-  int argc;        // bound of the items: the vector as the caller gave it
+  group *listing;               // the parameter-listing group, or null
+  int argc;                     // bound of the items: the vector as the caller gave it
+  unsigned long kept_at_start;  // kept_outputs when the parse began
+};
+
+// How many times a built-in parser of this thread kept its output instead
+// of ending the process (return mode).
+extern thread_local unsigned long kept_outputs;
+
+// Whether a built-in parser that would end the process keeps its output
+// instead (return mode, without ARGPAR_NO_EXIT).
+bool keeps_output(const argpar_state *state) noexcept;
+
+// What a failed write names the stream as.
+const char *stream_name(FILE *stream) noexcept;
+
+// Sends what a built-in parser prints to `to` while it lives.
+class capture_scope {
+ public:
+  explicit capture_scope(FILE *to) noexcept : saved_(captured_output) { captured_output = to; }
+  ~capture_scope() { captured_output = saved_; }
+  capture_scope(const capture_scope &) = delete;
+  capture_scope &operator=(const capture_scope &) = delete;
+
+ private:
+  FILE *saved_;
 };
 
 // Builds the chain for root and clears the state; 0 or ARGPAR_ERR_NOMEM.

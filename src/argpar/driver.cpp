@@ -13,6 +13,7 @@
 
 #include "argpar_common.hpp"
 #include "chain.hpp"
+#include "util/file_io.hpp"
 
 namespace satutil::argpar::detail {
 
@@ -84,7 +85,9 @@ int deliver_option(parse &p, const char *name, char *value) noexcept {
   const bool pass_all = (flags & ARGPAR_PASS_ALL) != 0;
   if ((flags & ARGPAR_LIST_PARAMS) != 0 && p.listing != nullptr) {
     argpar_state st = param_state(p, name, value);
-    call_group(*p.listing, ARGPAR_KEY_PARAM, value, st);
+    // The listing parser answers only ARGPAR_ERR_NOMEM: an item it could
+    // not keep would be missing from the listing.
+    if (const int rc = call_group(*p.listing, ARGPAR_KEY_PARAM, value, st)) return rc;
   }
   for (int k = 0; k < p.count; ++k) {
     group &g = p.groups[k];
@@ -150,30 +153,26 @@ char **take_slot(argpar *root) noexcept {
 // Reads the whole regular file at path into a new buffer held by root.
 // 0, ARGPAR_ERR_PARFILE (cannot be opened or read whole) or ARGPAR_ERR_NOMEM.
 int load_file(argpar *root, const char *path, char **text, size_t *size) noexcept {
-  FILE *f = std::fopen(path, "rb");
+  satutil::util::detail::InputFile file(std::fopen(path, "rb"));
   // The stream itself is allocated: a file that exists may fail to open for lack of memory.
-  if (f == nullptr) return errno == ENOMEM ? ARGPAR_ERR_NOMEM : ARGPAR_ERR_PARFILE;
+  if (!file) return errno == ENOMEM ? ARGPAR_ERR_NOMEM : ARGPAR_ERR_PARFILE;
+  FILE *f = file.get();
   struct stat info;
   long length = -1;
   if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && std::fseek(f, 0, SEEK_END) == 0)
     length = std::ftell(f);
-  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return ARGPAR_ERR_PARFILE;
-  }
+  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) return ARGPAR_ERR_PARFILE;
   const auto n = static_cast<unsigned long>(length);
   char **slot = n < SIZE_MAX ? take_slot(root) : nullptr;
   char *buffer = slot != nullptr ? static_cast<char *>(std::malloc(size_t(n) + 1)) : nullptr;
   if (buffer == nullptr) {
     if (slot != nullptr) --root->num_buffers;
-    std::fclose(f);
     return ARGPAR_ERR_NOMEM;
   }
   *slot = buffer;
-  const size_t got = std::fread(buffer, 1, size_t(n), f);
+  const size_t got = satutil::util::detail::read_retrying(f, buffer, size_t(n));
   buffer[got] = '\0';
   const bool whole = got == size_t(n) && std::fgetc(f) == EOF && std::feof(f);
-  std::fclose(f);
   if (!whole) return ARGPAR_ERR_PARFILE;
   *text = buffer;
   *size = size_t(n);

@@ -209,7 +209,7 @@ int usage_json(const argpar *root) noexcept {
     for (const argpar_child *c = root->children; c->argpar != nullptr; ++c)
       if (extra(c->argpar) != 0) return -1;
 
-  int rc = json_dumpf(doc.get(), argpar_ostream, JSON_INDENT(4)) == 0 ? 0 : -1;
+  int rc = json_dumpf(doc.get(), out_stream(), JSON_INDENT(4)) == 0 ? 0 : -1;
   if (json_object_clear(doc.get()) != 0) rc = -1;
   return rc;
 }

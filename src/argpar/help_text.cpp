@@ -258,7 +258,7 @@ int option_listing(FILE *f, const argpar *rec, bool root_rows) noexcept {
 
 int usage(const argpar *root) noexcept {
   if (argpar_ostream == nullptr) argpar_ostream = stderr;
-  FILE *f = argpar_ostream;
+  FILE *f = out_stream();
   const char *name = program_name();
   std::fprintf(f, "Usage: %s", name);
   const size_t name_length = std::strlen(name);

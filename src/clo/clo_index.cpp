@@ -284,7 +284,7 @@ int appendAlias(clo_option *option, char *alias) {
 }
 
 int appendToAnyArray(void ***array, int *storageSize, int *count, void *ptr) {
-  const int index = addToArray(array, storageSize, count, ptr);
+  const int index = addToArray(array, storageSize, count, ptr, Growth::kBy32);
   noteAppend(array, index);
   return index;
 }

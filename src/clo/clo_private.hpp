@@ -69,14 +69,24 @@ inline bool isLocaleSpace(char c) noexcept {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// Appends ptr to a growable array of T pointers: a full array grows by
-// exactly 32 slots and the new slots are null.
+// How a full growable array takes more room. clo_addToArray promises its
+// callers exactly 32 more slots; the subsystem's own arrays (options,
+// position options, aliases, tokens, metadata) double, at least 32 more, so
+// that n appends cost O(n) copying rather than O(n^2) (a parameter file of
+// a million new keys with extra options on).
+enum class Growth { kBy32, kDoubling };
+
+// Appends ptr to a growable array of T pointers: a full array grows as
+// growth says and the new slots are null.
 // Nothing changes when the array cannot grow.
 template <typename T>
-int addToArray(T ***array, int *storageSize, int *count, T *ptr) {
+int addToArray(T ***array, int *storageSize, int *count, T *ptr,
+               Growth growth = Growth::kDoubling) {
   if (*count >= *storageSize) {
-    if (*storageSize > INT_MAX - 32) outOfMemory();
-    int newSize = *storageSize + 32;
+    int step = growth == Growth::kBy32 || *storageSize < 32 ? 32 : *storageSize;
+    if (*storageSize > INT_MAX - step) step = INT_MAX - *storageSize;
+    if (step < 1 || (growth == Growth::kBy32 && step < 32)) outOfMemory();
+    int newSize = *storageSize + step;
     auto **grown = static_cast<T **>(checkedCalloc(static_cast<size_t>(newSize), sizeof(T *)));
     if (*count > 0) std::memcpy(grown, *array, static_cast<size_t>(*count) * sizeof(T *));
     std::free(*array);

@@ -163,7 +163,11 @@ extern "C" int olog_vprint(olog *log, int8_t severity, va_list args) {
   log = resolve(log);
   if (log == nullptr) return -1;
   for (olog_backend *b = log->backends; !is_end(b); ++b) {
-    if (b->print == nullptr || severity < b->min_severity || severity > b->max_severity) continue;
+    // The range may be changed by another thread (olog_set_severity_range):
+    // each bound is read on its own, atomically.
+    if (b->print == nullptr || severity < __atomic_load_n(&b->min_severity, __ATOMIC_RELAXED) ||
+        severity > __atomic_load_n(&b->max_severity, __ATOMIC_RELAXED))
+      continue;
     // Each backend reads the format and its arguments from the start.
     va_list copy;
     va_copy(copy, args);
@@ -171,6 +175,44 @@ extern "C" int olog_vprint(olog *log, int8_t severity, va_list args) {
     va_end(copy);
     if (rc != 0) return rc;
   }
+  return 0;
+}
+
+namespace {
+
+// The backend at index, or null when the logger has fewer.
+olog_backend *backend_at(olog *log, size_t index) noexcept {
+  if (log == nullptr) return nullptr;
+  for (olog_backend *b = log->backends; !is_end(b); ++b, --index)
+    if (index == 0) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" size_t olog_backend_count(olog *log) {
+  log = resolve(log);
+  size_t count = 0;
+  if (log != nullptr)
+    for (const olog_backend *b = log->backends; !is_end(b); ++b) ++count;
+  return count;
+}
+
+extern "C" int olog_set_severity_range(olog *log, size_t index, int8_t min_severity,
+                                       int8_t max_severity) {
+  olog_backend *b = backend_at(resolve(log), index);
+  if (b == nullptr) return -1;
+  __atomic_store_n(&b->min_severity, min_severity, __ATOMIC_RELAXED);
+  __atomic_store_n(&b->max_severity, max_severity, __ATOMIC_RELAXED);
+  return 0;
+}
+
+extern "C" int olog_get_severity_range(olog *log, size_t index, int8_t *min_severity,
+                                       int8_t *max_severity) {
+  const olog_backend *b = backend_at(resolve(log), index);
+  if (b == nullptr) return -1;
+  if (min_severity != nullptr) *min_severity = __atomic_load_n(&b->min_severity, __ATOMIC_RELAXED);
+  if (max_severity != nullptr) *max_severity = __atomic_load_n(&b->max_severity, __ATOMIC_RELAXED);
   return 0;
 }
 

@@ -14,10 +14,13 @@
 #include <mutex>
 
 #include "paths/file_formats_loader.hpp"
+#include "util/errors.hpp"
 #include "util/line_reader.hpp"
 
 namespace {
 
+using satutil::util::detail::entry;
+using satutil::util::detail::fail;
 using satutil::util::detail::LineReader;
 
 // The process-wide table: three parallel arrays of numFormats texts each,
@@ -32,9 +35,13 @@ char **formatExtension = nullptr;
 // the others wait for it, and see it whole when they go on.
 std::once_flag first_lookup;
 
-void load_on_first_lookup() noexcept {
+int loadFileFormats();
+
+// In return mode a first load that fails unwinds through call_once, which
+// leaves the flag unset: the next lookup tries again.
+void load_on_first_lookup() {
   std::call_once(first_lookup, [] {
-    if (isFormatsLoaded == 0) readFileFormats();  // a table the program loaded itself stays
+    if (isFormatsLoaded == 0) loadFileFormats();  // a table the program loaded itself stays
   });
 }
 
@@ -46,22 +53,21 @@ constexpr int kFirstColonCheck = 99;
 constexpr int kSecondColonCheck = 110;
 constexpr int kSurplusRecordCheck = 123;
 
-[[noreturn]] void fail_record(int check, const char *what, int line, const char *path) noexcept {
-  std::printf("-E- %s Line %d: %s on line %d of file %s.\n", kSourceName, check, what, line, path);
-  std::exit(1);
+[[noreturn]] void fail_record(int check, const char *what, int line, const char *path) {
+  fail(stdout, 1, "-E- %s Line %d: %s on line %d of file %s.\n", kSourceName, check, what, line,
+       path);
 }
 
-[[noreturn]] void fail_allocation(const char *path) noexcept {
-  std::printf("Error - Could not allocate space for the file format definition file %s\n", path);
-  std::exit(1);
+[[noreturn]] void fail_allocation(const char *path) {
+  fail(stdout, 1, "Error - Could not allocate space for the file format definition file %s\n",
+       path);
 }
 
 // A read error (a directory, an I/O error, a stream that cannot go back to
 // its start) would otherwise pass for the end of the file and leave a table
 // that is silently short.
-[[noreturn]] void fail_read(const char *path) noexcept {
-  std::printf("Error - Could not read file format definition file %s\n", path);
-  std::exit(1);
+[[noreturn]] void fail_read(const char *path) {
+  fail(stdout, 1, "Error - Could not read file format definition file %s\n", path);
 }
 
 // Reads the definition file's record lines: trimmed, neither empty nor
@@ -72,7 +78,7 @@ class RecordReader {
 
   // The next record line, or null at the end of the file. The text stays
   // valid until the next call and may be changed by the caller.
-  char *next() noexcept {
+  char *next() {
     for (;;) {
       LineReader::Line line;
       switch (lines_.next(&line)) {
@@ -94,7 +100,7 @@ class RecordReader {
   // Counts every line from 1, skipped ones included.
   int line() const noexcept { return line_; }
 
-  void rewind() noexcept {
+  void rewind() {
     if (!lines_.rewind()) fail_read(path_);
     line_ = 0;
   }
@@ -148,9 +154,27 @@ struct Table {
   }
 };
 
+// Closes the stream of a load that a failure ended (in return mode).
+struct StreamGuard {
+  std::FILE *stream;
+  ~StreamGuard() {
+    if (stream != nullptr) std::fclose(stream);
+  }
+};
+
+// Releases a table that a failure left unfinished.
+struct TableGuard {
+  Table *table;
+  ~TableGuard() {
+    if (table != nullptr) table->release();
+  }
+};
+
 }  // namespace
 
-int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *path) noexcept {
+// A load that fails (in return mode) keeps the table loaded before.
+int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *path) {
+  StreamGuard open{stream};
   isFormatsLoaded = 1;
   RecordReader reader(stream, path);
 
@@ -164,6 +188,7 @@ int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *pat
 
   reader.rewind();
   Table table;
+  TableGuard unfinished{&table};
   // calloc(0, ...) may give null: an empty table is valid, so ask for one
   // slot at least.
   const size_t slots = counted > 0 ? static_cast<size_t>(counted) : 1;
@@ -196,42 +221,53 @@ int satutil::paths::detail::load_file_formats(std::FILE *stream, const char *pat
   // A file that lost records between the passes is refused as one that
   // gained some is: either way it is not the file the first pass counted.
   if (table.count < counted) {
-    table.release();
     fail_record(kSurplusRecordCheck, "Read fewer lines the second time through", reader.line(),
                 path);
   }
 
+  unfinished.table = nullptr;
   Table old{numFormats, formatIndex, formatName, formatExtension};
   numFormats = table.count;
   formatIndex = table.index;
   formatName = table.name;
   formatExtension = table.extension;
   old.release();
+  open.stream = nullptr;
   return std::fclose(stream);
 }
 
-extern "C" int readFileFormats(void) {
+namespace {
+
+int loadFileFormats() {
+  const int32_t wasLoaded = isFormatsLoaded;
   isFormatsLoaded = 1;
-  char path[SATUTIL_FILE_NAME_SIZE];
-  // Without a data root of the user's, the table the library was installed
-  // with: a program linked against the installed library alone finds it.
-  // An empty MRDATAROOT names no folder, so it counts as unset.
-  const char *root = std::getenv("MRDATAROOT");
-  if (root == nullptr || root[0] == '\0')
-    parse_file_name(SATUTIL_INSTALLED_DATA_DIR "/common/file_formats.txt", path);
-  else
-    parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
-  std::FILE *stream = std::fopen(path, "r");
-  if (stream == nullptr) {
-    std::printf("Error - Could not open file format definition file %s\n", path);
-    std::exit(1);
+  try {
+    char path[SATUTIL_FILE_NAME_SIZE];
+    // Without a data root of the user's, the table the library was installed
+    // with: a program linked against the installed library alone finds it.
+    // An empty MRDATAROOT names no folder, so it counts as unset.
+    const char *root = std::getenv("MRDATAROOT");
+    if (root == nullptr || root[0] == '\0')
+      parse_file_name(SATUTIL_INSTALLED_DATA_DIR "/common/file_formats.txt", path);
+    else
+      parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
+    std::FILE *stream = std::fopen(path, "r");
+    if (stream == nullptr) {
+      // The stream is allocated: a file that is there may fail to open for
+      // lack of memory, which is said as such.
+      if (errno == ENOMEM) fail_allocation(path);
+      fail(stdout, 1, "Error - Could not open file format definition file %s\n", path);
+    }
+    return satutil::paths::detail::load_file_formats(stream, path);
+  } catch (const satutil::util::detail::Failure &) {
+    // Return mode: without a table loaded before, the next lookup tries to
+    // load one again.
+    if (formatIndex == nullptr) isFormatsLoaded = wasLoaded;
+    throw;
   }
-  return satutil::paths::detail::load_file_formats(stream, path);
 }
 
-// The key is compared as trimBlanksDup would strip it, without the copy: a
-// lookup has no allocation that could fail and pass for "not found".
-extern "C" int32_t getInternalIndex(const char *key) {
+int32_t internalIndex(const char *key) {
   if (key == nullptr) return -1;
   const char *end = key + std::strlen(key);
   while (end > key && std::isspace(static_cast<unsigned char>(end[-1])) != 0) --end;
@@ -252,17 +288,35 @@ extern "C" int32_t getInternalIndex(const char *key) {
   return -1;
 }
 
+}  // namespace
+
+extern "C" int readFileFormats(void) {
+  return entry(-1, [] { return loadFileFormats(); });
+}
+
+// The key is compared as trimBlanksDup would strip it, without the copy: a
+// lookup has no allocation that could fail and pass for "not found".
+extern "C" int32_t getInternalIndex(const char *key) {
+  return entry(-1, [&] { return internalIndex(key); });
+}
+
 extern "C" int getFileFormatIndex(const char *key) {
-  const int32_t i = getInternalIndex(key);
-  return i < 0 ? -1 : number_of(formatIndex[i]);
+  return entry(-1, [&] {
+    const int32_t i = internalIndex(key);
+    return i < 0 ? -1 : number_of(formatIndex[i]);
+  });
 }
 
 extern "C" const char *getFileFormatName(const char *key) {
-  const int32_t i = getInternalIndex(key);
-  return i < 0 ? nullptr : formatName[i];
+  return entry<const char *>(nullptr, [&]() -> const char * {
+    const int32_t i = internalIndex(key);
+    return i < 0 ? nullptr : formatName[i];
+  });
 }
 
 extern "C" const char *getFileFormatExtension(const char *key) {
-  const int32_t i = getInternalIndex(key);
-  return i < 0 ? nullptr : formatExtension[i];
+  return entry<const char *>(nullptr, [&]() -> const char * {
+    const int32_t i = internalIndex(key);
+    return i < 0 ? nullptr : formatExtension[i];
+  });
 }

@@ -9,7 +9,8 @@ namespace satutil::paths::detail {
 // Reads the definition file from stream in two passes, replaces the table
 // with its formats and closes stream; path names the file in messages.
 // Returns the result of fclose. Ends the process on any problem, as
-// readFileFormats does.
-int load_file_formats(std::FILE *stream, const char *path) noexcept;
+// readFileFormats does (in return mode: closes stream, keeps the table
+// loaded before, and unwinds).
+int load_file_formats(std::FILE *stream, const char *path);
 
 }  // namespace satutil::paths::detail

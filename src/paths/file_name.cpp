@@ -10,6 +10,7 @@
 
 #include "paths/strip_chars.hpp"
 #include "util/env_expand.hpp"
+#include "util/errors.hpp"
 
 namespace {
 
@@ -21,9 +22,8 @@ constexpr int kMaxComponents = 128;
 // parse_file_name has no way to report a failure to its caller, and a path
 // cut short could name another file; like the "~" refusal, a text beyond the
 // limits ends the process with a message on stdout.
-[[noreturn]] void refuse(const char *what) noexcept {
-  std::printf("-E- parse_file_name: %s.\n", what);
-  std::exit(1);
+[[noreturn]] void refuse(const char *what) {
+  satutil::util::detail::fail(stdout, 1, "-E- parse_file_name: %s.\n", what);
 }
 
 using satutil::paths::detail::strip_bounds;
@@ -41,7 +41,7 @@ struct BoundedText {
   size_t size;
   const char *overflow_message;
 
-  void append(const char *text, size_t length) noexcept {
+  void append(const char *text, size_t length) {
     if (length > kMaxText - size) refuse(overflow_message);
     std::memcpy(data + size, text, length);
     size += length;
@@ -61,7 +61,7 @@ struct Component {
 
 // A reference of parse_file_name: "$" and the longest run of ASCII name
 // characters after it; a name beyond kMaxVariableName refuses.
-satutil::util::detail::env_reference read_ascii_name(const char *dollar) noexcept {
+satutil::util::detail::env_reference read_ascii_name(const char *dollar) {
   const char *end = dollar + 1;
   while (is_name_char(*end)) ++end;
   const size_t name_length = static_cast<size_t>(end - dollar - 1);
@@ -72,7 +72,7 @@ satutil::util::detail::env_reference read_ascii_name(const char *dollar) noexcep
 
 // Environment expansion: a reference becomes the variable's value, unless
 // the variable is unset or the name is empty.
-void expand(const char *text, BoundedText &expanded) noexcept {
+void expand(const char *text, BoundedText &expanded) {
   satutil::util::detail::expand_env_references(
       text, read_ascii_name,
       [](const satutil::util::detail::env_reference &reference) -> const char * {
@@ -101,7 +101,7 @@ int split_components(const char *text, Component (&components)[kMaxComponents]) 
   }
 }
 
-void start_at_current_directory(BoundedText &result) noexcept {
+void start_at_current_directory(BoundedText &result) {
   char directory[kMaxCurrentDirectory + 1];
   if (getcwd(directory, sizeof directory) == nullptr) {
     if (errno == ERANGE) refuse("the current directory is longer than 256 characters");
@@ -112,7 +112,7 @@ void start_at_current_directory(BoundedText &result) noexcept {
 
 // ".." cuts the result at its last "/": up to the root at most, and to the
 // empty text in a relative path that holds no "/".
-void go_up(BoundedText &result) noexcept {
+void go_up(BoundedText &result) {
   size_t slash = result.size;
   while (slash > 0 && result.data[slash - 1] != '/') --slash;
   if (slash == 0)
@@ -122,10 +122,19 @@ void go_up(BoundedText &result) noexcept {
   result.data[result.size] = '\0';
 }
 
+void parse(const char *text, char *out);
+
 }  // namespace
 
 extern "C" void parse_file_name(const char *text, char *out) {
   out[0] = '\0';
+  satutil::util::detail::entry([&] { parse(text, out); });
+}
+
+namespace {
+
+void parse(const char *text, char *out) {
+  // In return mode a refused name leaves out empty.
   BoundedText expanded{{}, 0, "the expanded file name is longer than 1023 characters"};
   expand(text, expanded);
 
@@ -137,8 +146,7 @@ extern "C" void parse_file_name(const char *text, char *out) {
   int next = 0;
   const Component &first = components[0];
   if (first.length > 0 && first.begin[0] == '~') {
-    std::printf("\nInterpretation of ~ is no longer supported.\n");
-    std::exit(1);
+    satutil::util::detail::fail(stdout, 1, "%s", "\nInterpretation of ~ is no longer supported.\n");
   } else if (first.is(".")) {
     start_at_current_directory(result);
     next = 1;
@@ -169,3 +177,5 @@ extern "C" void parse_file_name(const char *text, char *out) {
   }
   std::memcpy(out, result.data, result.size + 1);
 }
+
+}  // namespace

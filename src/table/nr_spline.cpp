@@ -11,13 +11,16 @@
 #include <cstdlib>
 #include <limits>
 
+#include "util/errors.hpp"
+
 namespace {
+
+using satutil::util::detail::entry;
 
 // `scratch`, when given, is released first.
 [[noreturn]] void fail(int line, const char *what, void *scratch = nullptr) {
   std::free(scratch);
-  std::fprintf(stderr, "-E- %s line %d: %s\n", __FILE_NAME__, line, what);
-  std::exit(1);
+  satutil::util::detail::fail(stderr, 1, "-E- %s line %d: %s\n", __FILE_NAME__, line, what);
 }
 
 // Index of the first abscissa at or above x, searching from `from`; the last
@@ -40,9 +43,17 @@ float interpolate(const float *xa, const float *ya, int j, float x, int *interva
   return (x - xa[k - 1]) * ((ya[k] - ya[k - 1]) / (xa[k] - xa[k - 1])) + ya[k - 1];
 }
 
+void fit(const float *x, const float *y, int n, float yp1, float ypn, float *y2);
+
 }  // namespace
 
 extern "C" void spline(const float *x, const float *y, int n, float yp1, float ypn, float *y2) {
+  entry([&] { fit(x, y, n, yp1, ypn, y2); });
+}
+
+namespace {
+
+void fit(const float *x, const float *y, int n, float yp1, float ypn, float *y2) {
   if (n < 2) {
     // One point has no curvature; no point has nothing to fill.
     if (n == 1) y2[0] = 0.0f;
@@ -83,8 +94,7 @@ extern "C" void spline(const float *x, const float *y, int n, float yp1, float y
   std::free(u);
 }
 
-extern "C" void splint(const float *xa, const float *ya, const float *y2a, int n, float x,
-                       float *y) {
+void evaluate(const float *xa, const float *ya, const float *y2a, int n, float x, float *y) {
   int klo = 0, khi = n - 1;
   // A table of fewer than two points has no interval: the zero-length check
   // below reports it without reading past the table.
@@ -100,11 +110,21 @@ extern "C" void splint(const float *xa, const float *ya, const float *y2a, int n
     }
   }
   const float h = n >= 2 ? xa[khi] - xa[klo] : 0.0f;
-  if (h == 0.0f) fail(__LINE__, "Bad xa input to function splint()");
+  if (h == 0.0f) {
+    *y = std::numeric_limits<float>::quiet_NaN();  // what return mode leaves
+    fail(__LINE__, "Bad xa input to function splint()");
+  }
   const float a = (xa[khi] - x) / h;
   const float b = (x - xa[klo]) / h;
   *y = (b * ya[khi] + a * ya[klo]) +
        ((b * b * b - b) * y2a[khi] + (a * a * a - a) * y2a[klo]) * (h * h) / 6.0;
+}
+
+}  // namespace
+
+extern "C" void splint(const float *xa, const float *ya, const float *y2a, int n, float x,
+                       float *y) {
+  entry([&] { evaluate(xa, ya, y2a, n, x, y); });
 }
 
 extern "C" void lspline(const float *xa, const float *ya, int n, const float *xq, float *yq,

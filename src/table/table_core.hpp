@@ -40,6 +40,17 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
 bool parse_i4vec(const char *s, std::size_t len, int n, int *out) noexcept;
 bool parse_r8vec(const char *s, std::size_t len, int n, double *out) noexcept;
 
+// ---- skipped lines (table_skips.cpp) ----
+
+// The skip handler the calling thread set with table_set_skip_handler; a
+// read that runs on threads of its own reports through the one of the
+// thread that called it.
+struct SkipHandler {
+  void (*handler)(void *context, int line);
+  void *context;
+};
+SkipHandler skip_handler() noexcept;
+
 // ---- sizes, results and messages ----
 
 // Text positions and counts of std::string can exceed int; the int results

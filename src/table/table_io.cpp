@@ -2,6 +2,9 @@
 // them into arrays, writing arrays back, and the C layer over all of it.
 #include <satutil/table.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,8 +16,10 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "table/table_core.hpp"
+#include "table/table_split.hpp"
 #include "util/file_io.hpp"
 #include "util/float_narrow.hpp"
 #include "util/line_reader.hpp"
@@ -25,12 +30,34 @@ void report(std::initializer_list<std::string_view> pieces) noexcept {
   for (std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stderr);
 }
 
+// A skipped line would otherwise leave the caller a row of zeros that looks
+// like data, or a table shorter than the line count with no word why.
+void report_skipped(SkipHandler handler, const char *heading, std::size_t line_number,
+                    std::string_view file_name, int m) noexcept {
+  // A caller that takes the lines itself (the C++ reader) gets no warning.
+  if (handler.handler != nullptr) {
+    handler.handler(handler.context, to_int(line_number));
+    return;
+  }
+  char number[24], values[16];
+  std::snprintf(number, sizeof number, "%zu", line_number);
+  std::snprintf(values, sizeof values, "%d", m);
+  report({"\n", heading, "  Line ", number, " of \"", file_name, "\" does not hold ", values,
+          " values; it is skipped.\n"});
+}
+
+void report_no_memory(const char *heading, std::string_view file_name) noexcept {
+  report({"\n", heading, "  Not enough memory to read the input file: \"", file_name, "\".\n"});
+}
+
 }  // namespace satutil::table::detail
 
 namespace detail = satutil::table::detail;
 using detail::element_count;
 using detail::len_trim;
 using detail::report;
+using detail::report_no_memory;
+using detail::report_skipped;
 using detail::to_int;
 
 namespace {
@@ -43,11 +70,6 @@ using Status = LineReader::Status;
 // data() opens the file. The C layer makes no std::string of its own (which
 // could fail for memory), and a report prints the whole name as given.
 using FileName = std::string_view;
-
-// Memory that runs out is said as such: the file itself may be sound.
-void report_no_memory(const char *heading, FileName file_name) noexcept {
-  report({"\n", heading, "  Not enough memory to read the input file: \"", file_name, "\".\n"});
-}
 
 // fopen allocates the stream, so a file that exists may fail to open for
 // lack of memory; true after the report when that is what happened.
@@ -83,17 +105,28 @@ inline bool is_data(std::string_view line) noexcept {
   return !is_comment(line) && len_trim(line.data(), line.size()) > 0;
 }
 
+// The threads a read or a row count of the open file uses, and its size: more
+// than 1 only for a large regular file.
+unsigned threads_for(std::FILE *file, std::uint64_t *size) noexcept {
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 1;
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return detail::split_threads(*size);
+}
+
+// Back to the start of a file that a read opened once for all its passes.
+bool rewind_file(std::FILE *file) noexcept { return ::lseek(fileno(file), 0, SEEK_SET) == 0; }
+
 // ---- counting ----
 
-int count_columns(FileName file_name) noexcept {
-  InputFile file(std::fopen(file_name.data(), "r"));
-  if (!file) {
-    if (no_memory_to_open("FILE_COLUMN_COUNT - Fatal error!\n", file_name)) return -1;
-    report({"\n", "FILE_COLUMN_COUNT - Fatal error!\n", "  Could not open the file:\n", "  \"",
-            file_name, "\"\n"});
-    return -1;
-  }
-  LineReader reader(file.get());
+void report_column_open(FileName file_name) noexcept {
+  if (no_memory_to_open("FILE_COLUMN_COUNT - Fatal error!\n", file_name)) return;
+  report({"\n", "FILE_COLUMN_COUNT - Fatal error!\n", "  Could not open the file:\n", "  \"",
+          file_name, "\"\n"});
+}
+
+int count_columns(std::FILE *file, FileName file_name) noexcept {
+  LineReader reader(file);
   std::string_view line;
   Status status;
   while (next_line(reader, &line, &status))
@@ -107,18 +140,32 @@ int count_columns(FileName file_name) noexcept {
   return -1;
 }
 
-int count_rows(FileName file_name) noexcept {
+int count_columns(FileName file_name) noexcept {
   InputFile file(std::fopen(file_name.data(), "r"));
   if (!file) {
-    if (no_memory_to_open("FILE_ROW_COUNT - Fatal error!\n", file_name)) return -1;
-    report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"",
-            file_name, "\"\n"});
+    report_column_open(file_name);
     return -1;
   }
-  LineReader reader(file.get());
+  return count_columns(file.get(), file_name);
+}
+
+int count_rows(std::FILE *file, FileName file_name) noexcept {
+  std::uint64_t size = 0;
+  std::size_t rows = 0;
+  if (const unsigned threads = threads_for(file, &size); threads > 1) {
+    switch (detail::split_count(fileno(file), size, threads, &rows)) {
+      case detail::SplitStatus::ok: return to_int(rows);
+      case detail::SplitStatus::read_error:
+        report_read_failure(Status::kError, "FILE_ROW_COUNT - Fatal error!\n", file_name);
+        return -1;
+      case detail::SplitStatus::no_memory:
+        report_read_failure(Status::kNoMemory, "FILE_ROW_COUNT - Fatal error!\n", file_name);
+        return -1;
+    }
+  }
+  LineReader reader(file);
   std::string_view line;
   Status status;
-  std::size_t rows = 0;
   while (next_line(reader, &line, &status))
     if (is_data(line)) ++rows;
   if (status != Status::kEnd) {
@@ -128,14 +175,35 @@ int count_rows(FileName file_name) noexcept {
   return to_int(rows);
 }
 
-void read_header(FileName file_name, int &m, int &n, const char *heading) noexcept {
-  m = count_columns(file_name);
+int count_rows(FileName file_name) noexcept {
+  InputFile file(std::fopen(file_name.data(), "r"));
+  if (!file) {
+    if (no_memory_to_open("FILE_ROW_COUNT - Fatal error!\n", file_name)) return -1;
+    report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"",
+            file_name, "\"\n"});
+    return -1;
+  }
+  return count_rows(file.get(), file_name);
+}
+
+// The header read, on a file that the caller opened once for every pass
+// (file), or with each count opening the file for itself (null).
+void read_header(FileName file_name, int &m, int &n, const char *heading,
+                 std::FILE *file = nullptr) noexcept {
+  m = file != nullptr ? count_columns(file, file_name) : count_columns(file_name);
   if (m <= 0) {
     report({"\n", heading, "  FILE_COLUMN_COUNT failed.\n"});
     n = -1;
     return;
   }
-  n = count_rows(file_name);
+  if (file == nullptr) {
+    n = count_rows(file_name);
+  } else if (rewind_file(file)) {
+    n = count_rows(file, file_name);
+  } else {
+    report_read_failure(Status::kError, "FILE_ROW_COUNT - Fatal error!\n", file_name);
+    n = -1;
+  }
   if (n <= 0) report({"\n", heading, "  FILE_ROW_COUNT failed.\n"});
 }
 
@@ -168,16 +236,31 @@ constexpr Headings kI4Headings = {"I4MAT_DATA_READ - Fatal error!\n",
 // Text kept as is: the float reader reports under the double reader's
 // heading, as it always has.
 constexpr Headings kR4Headings = kR8Headings;
+constexpr const char *kR8Header = "R8MAT_HEADER_READ - Fatal error!\n";
+constexpr const char *kI4Header = "I4MAT_HEADER_READ - Fatal error!\n";
 
-// A skipped line would otherwise leave the caller a row of zeros that looks
-// like data, or a table shorter than the line count with no word why.
-void report_skipped(const char *heading, std::size_t line_number, FileName file_name,
-                    int m) noexcept {
-  char number[24], values[16];
-  std::snprintf(number, sizeof number, "%zu", line_number);
-  std::snprintf(values, sizeof values, "%d", m);
-  report({"\n", heading, "  Line ", number, " of \"", file_name, "\" does not hold ", values,
-          " values; it is skipped.\n"});
+// One row of a split read: the values of a line as the reader stores them.
+template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
+bool parse_row(const char *s, std::size_t len, int m, void *scratch, void *row) noexcept {
+  Elem *out = static_cast<Elem *>(row);
+  if constexpr (std::is_same_v<Elem, Value>) {
+    return !Parse(s, len, m, out);
+  } else {
+    Value *values = static_cast<Value *>(scratch);
+    if (Parse(s, len, m, values)) return false;
+    for (int i = 0; i < m; ++i) out[i] = store_as(values[i], static_cast<Elem *>(nullptr));
+    return true;
+  }
+}
+
+// Rows of a piece, row after row, into their column-contiguous places.
+template <class Elem>
+void place_rows(const void *rows, std::size_t count, std::size_t m, void *table, std::size_t n,
+                std::size_t j0) noexcept {
+  const Elem *from = static_cast<const Elem *>(rows);
+  Elem *to = static_cast<Elem *>(table) + j0;
+  for (std::size_t j = 0; j < count; ++j, from += m)
+    for (std::size_t i = 0; i < m; ++i) to[i * n + j] = from[i];
 }
 
 // Reads the first n data lines that parse into m values. Without `stored`
@@ -185,14 +268,8 @@ void report_skipped(const char *heading, std::size_t line_number, FileName file_
 // with it, *stored receives the rows filled and the table is laid out for
 // that many (the rest of the block is unused).
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
-Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
-                std::size_t *stored = nullptr) noexcept {
-  InputFile file(std::fopen(file_name.data(), "r"));
-  if (!file) {
-    if (no_memory_to_open(headings.fatal, file_name)) return nullptr;
-    report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
-    return nullptr;
-  }
+Elem *read_data(std::FILE *file, FileName file_name, int m, int n, const Headings &headings,
+                std::size_t *stored) noexcept {
   std::size_t count = 0;
   if (m < 1 || !element_count(m, n, &count)) return nullptr;
   std::unique_ptr<Elem[]> table(new (std::nothrow) Elem[count]);
@@ -205,14 +282,31 @@ Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
   const auto rows = static_cast<std::size_t>(n);
   const auto columns = static_cast<std::size_t>(m);
   std::size_t j = 0, line_number = 0;
-  LineReader reader(file.get());
+  std::uint64_t size = 0;
+  const unsigned threads = rows > 0 ? threads_for(file, &size) : 1;
+  if (threads > 1) {
+    const detail::SplitRows split = {file_name,
+                                     headings.warning,
+                                     headings.fatal,
+                                     m,
+                                     detail::skip_handler(),
+                                     sizeof(Elem) * columns,
+                                     sizeof(Value) * columns,
+                                     parse_row<Elem, Value, Parse>,
+                                     place_rows<Elem>};
+    // A failure is reported, in its place among the skipped lines.
+    if (detail::split_read(fileno(file), size, threads, split, table.get(), rows, &j) !=
+        detail::SplitStatus::ok)
+      return nullptr;
+  }
+  LineReader reader(file);
   std::string_view line;
   Status status = Status::kLine;
-  while (j < rows && next_line(reader, &line, &status)) {
+  while (threads == 1 && j < rows && next_line(reader, &line, &status)) {
     ++line_number;
     if (!is_data(line)) continue;
     if (Parse(line.data(), line.size(), m, values.get())) {
-      report_skipped(headings.warning, line_number, file_name, m);
+      report_skipped(detail::skip_handler(), headings.warning, line_number, file_name, m);
       continue;
     }
     for (std::size_t i = 0; i < columns; ++i)
@@ -238,6 +332,57 @@ Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
     std::fill(column + j, column + rows, Elem{});
   }
   return table.release();
+}
+
+template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
+Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
+                std::size_t *stored = nullptr) noexcept {
+  InputFile file(std::fopen(file_name.data(), "r"));
+  if (!file) {
+    if (no_memory_to_open(headings.fatal, file_name)) return nullptr;
+    report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
+    return nullptr;
+  }
+  return read_data<Elem, Value, Parse>(file.get(), file_name, m, n, headings, stored);
+}
+
+// The header read and then the data read with the counts found, on one open
+// of the file, with the reports that the two reads make one after the other:
+// a file that cannot be opened is reported by the column count, the header
+// read and the data read. m and n are set as the header read sets them, and
+// n then to the rows stored. A file that cannot go back to its start (a
+// pipe) is opened for each pass, as the two reads would.
+template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
+Elem *read_all(FileName file_name, int &m, int &n, const char *header_heading,
+               const Headings &headings) noexcept {
+  InputFile file(std::fopen(file_name.data(), "r"));
+  if (!file) {
+    const int cause = errno;
+    report_column_open(file_name);
+    report({"\n", header_heading, "  FILE_COLUMN_COUNT failed.\n"});
+    m = n = -1;
+    errno = cause;
+    if (!no_memory_to_open(headings.fatal, file_name))
+      report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
+    return nullptr;
+  }
+  std::size_t stored = 0;
+  Elem *table = nullptr;
+  if (::lseek(fileno(file.get()), 0, SEEK_CUR) != 0) {
+    file.reset();
+    read_header(file_name, m, n, header_heading);
+    table = read_data<Elem, Value, Parse>(file_name, m, n, headings, &stored);
+  } else {
+    read_header(file_name, m, n, header_heading, file.get());
+    if (m >= 1 && n >= 0) {
+      if (rewind_file(file.get()))
+        table = read_data<Elem, Value, Parse>(file.get(), file_name, m, n, headings, &stored);
+      else
+        report_read_failure(Status::kError, headings.fatal, file_name);
+    }
+  }
+  if (table != nullptr) n = to_int(stored);
+  return table;
 }
 
 // ---- writing ----
@@ -283,10 +428,10 @@ int file_column_count(std::string file_name) { return count_columns(file_name); 
 int file_row_count(std::string file_name) { return count_rows(file_name); }
 
 void r8mat_header_read(std::string file_name, int &m, int &n) {
-  read_header(file_name, m, n, "R8MAT_HEADER_READ - Fatal error!\n");
+  read_header(file_name, m, n, kR8Header);
 }
 void i4mat_header_read(std::string file_name, int &m, int &n) {
-  read_header(file_name, m, n, "I4MAT_HEADER_READ - Fatal error!\n");
+  read_header(file_name, m, n, kI4Header);
 }
 
 double *r8mat_data_read(std::string file_name, int m, int n) {
@@ -301,19 +446,10 @@ float *r4mat_data_read(std::string file_name, int m, int n) {
 
 // n becomes the rows stored, so that a skipped line leaves no row of zeros.
 double *r8mat_read(std::string file_name, int &m, int &n) {
-  r8mat_header_read(file_name, m, n);
-  std::size_t stored = 0;
-  double *table =
-      read_data<double, double, detail::parse_r8vec>(file_name, m, n, kR8Headings, &stored);
-  if (table != nullptr) n = to_int(stored);
-  return table;
+  return read_all<double, double, detail::parse_r8vec>(file_name, m, n, kR8Header, kR8Headings);
 }
 int *i4mat_read(std::string file_name, int &m, int &n) {
-  i4mat_header_read(file_name, m, n);
-  std::size_t stored = 0;
-  int *table = read_data<int, int, detail::parse_i4vec>(file_name, m, n, kI4Headings, &stored);
-  if (table != nullptr) n = to_int(stored);
-  return table;
+  return read_all<int, int, detail::parse_i4vec>(file_name, m, n, kI4Header, kI4Headings);
 }
 
 void r8mat_write(std::string file_name, int m, int n, const double *table) {
@@ -358,6 +494,29 @@ extern "C" int *table_read_i4_rows(const char *file_name, int m, int n, int *row
 }
 extern "C" float *table_read_r4_rows(const char *file_name, int m, int n, int *rows) {
   return read_rows<float, double, detail::parse_r8vec>(file_name, m, n, rows, kR4Headings);
+}
+namespace {
+
+template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
+Elem *read_all_c(const char *file_name, int *m, int *n, const char *header_heading,
+                 const Headings &headings) noexcept {
+  int columns = -1, rows = -1;
+  Elem *table = read_all<Elem, Value, Parse>(file_name, columns, rows, header_heading, headings);
+  if (m != nullptr) *m = columns;
+  if (n != nullptr) *n = rows;
+  return table;
+}
+
+}  // namespace
+
+extern "C" double *table_read_r8_all(const char *file_name, int *m, int *n) {
+  return read_all_c<double, double, detail::parse_r8vec>(file_name, m, n, kR8Header, kR8Headings);
+}
+extern "C" int *table_read_i4_all(const char *file_name, int *m, int *n) {
+  return read_all_c<int, int, detail::parse_i4vec>(file_name, m, n, kI4Header, kI4Headings);
+}
+extern "C" float *table_read_r4_all(const char *file_name, int *m, int *n) {
+  return read_all_c<float, double, detail::parse_r8vec>(file_name, m, n, kR8Header, kR4Headings);
 }
 extern "C" int table_write_r8(const char *file_name, int m, int n, const double *table) {
   return write_r8(file_name, m, n, table);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "table/table_core.hpp"
+#include "util/errors.hpp"
 
 using satutil::table::detail::element_count;
 using satutil::table::detail::report;
@@ -68,8 +69,10 @@ int *i4mat_border_cut(int m, int n, const int *table) {
 
 double *r8mat_uniform_01(int m, int n, int *seed) {
   if (*seed == 0) {
-    report({"\n", "R8MAT_UNIFORM_01 - Fatal error!\n", "  Input value of SEED = 0.\n"});
-    std::exit(1);
+    return satutil::util::detail::entry<double *>(nullptr, []() -> double * {
+      satutil::util::detail::fail(
+          stderr, 1, "%s", "\nR8MAT_UNIFORM_01 - Fatal error!\n  Input value of SEED = 0.\n");
+    });
   }
   double *r = new_matrix<double>(m, n);
   if (r == nullptr) return nullptr;

@@ -3,6 +3,7 @@
 #include <satutil/table.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,9 +17,6 @@ namespace satutil::table::detail {
 namespace {
 
 inline bool is_digit(char c) noexcept { return static_cast<unsigned>(c - '0') < 10u; }
-inline bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
-inline bool is_separator(char c) noexcept { return c == ',' || c == ';'; }
-inline bool is_exponent(char c) noexcept { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 // The six white-space characters of the C locale, whatever locale the program
 // has set: a table file counts its words the same everywhere (the options
 // subsystem, by contrast, follows the locale).
@@ -147,6 +145,21 @@ double divisor(std::size_t digits) noexcept {
   return q;
 }
 
+// pow(10, e) for whole exponents: the ones written doubles carry are taken
+// from a table that pow itself filled once, so every result keeps its bits
+// at a fraction of the cost.
+double power_of_ten(std::int64_t e) noexcept {
+  constexpr std::int64_t kCached = 350;
+  static const auto cached = [] {
+    std::array<double, 2 * kCached + 1> t{};
+    for (std::int64_t k = -kCached; k <= kCached; ++k)
+      t[static_cast<std::size_t>(k + kCached)] = std::pow(10.0, static_cast<double>(k));
+    return t;
+  }();
+  if (e >= -kCached && e <= kCached) return cached[static_cast<std::size_t>(e + kCached)];
+  return std::pow(10.0, static_cast<double>(e));
+}
+
 // Exponent digits past this bound are dropped, which keeps the exponent's
 // integers from overflowing: the exponent is then far outside the range of
 // a double, or its decimal fraction already has fifteen digits.
@@ -192,12 +205,135 @@ int parse_i4(const char *s, std::size_t len, std::size_t *last, bool *error) noe
   return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }
 
-// States, named by what has been read: 1 nothing, 2 sign, 3 integer digits,
-// 4 decimal point, 5 decimal digits, 6 exponent letter, 7 exponent sign,
-// 8 exponent digits, 9 decimal point in the exponent, 10 its digits,
-// 11 a blank after the number. Each label handles the character at s[i];
-// `ended` stops before it, `consumed` stops after a separator, `passed`
-// ran out of (trimmed) text.
+namespace {
+
+// What a character is to the real-number grammar.
+enum class Kind : std::uint8_t { blank, separator, sign, point, exponent, digit, other };
+constexpr std::size_t kKinds = 7;
+
+constexpr Kind kind_of_byte(unsigned char c) noexcept {
+  if (c == ' ' || c == '\t') return Kind::blank;
+  if (c == ',' || c == ';') return Kind::separator;
+  if (c == '-' || c == '+') return Kind::sign;
+  if (c == '.') return Kind::point;
+  if (c == 'e' || c == 'E' || c == 'd' || c == 'D') return Kind::exponent;
+  if (c >= '0' && c <= '9') return Kind::digit;
+  return Kind::other;
+}
+struct KindTable {
+  Kind of[256];
+};
+constexpr KindTable make_kind_table() noexcept {
+  KindTable t{};
+  for (unsigned c = 0; c < 256; ++c) t.of[c] = kind_of_byte(static_cast<unsigned char>(c));
+  return t;
+}
+constexpr KindTable kKind = make_kind_table();
+
+inline Kind kind_of(char c) noexcept { return kKind.of[static_cast<unsigned char>(c)]; }
+
+// The states are named by what has been read last. The two values after
+// them are not states but what a character does instead of moving to one:
+// `end` ends the number before the character, `separator` ends it after the
+// character (a comma or semicolon), whatever had been read.
+enum class State : std::uint8_t {
+  start,         // nothing
+  sign,          // a sign (blanks may follow it)
+  integer,       // integer digits
+  point,         // a decimal point, no decimal digit yet
+  fraction,      // decimal digits
+  exp,           // an exponent letter
+  exp_sign,      // the exponent's sign
+  exp_integer,   // exponent digits
+  exp_point,     // a decimal point in the exponent
+  exp_fraction,  // the exponent's decimal digits
+  after,         // a blank after the number
+  end,
+  separator,
+};
+constexpr std::size_t kStates = 11;
+using S = State;
+
+// The grammar: the state that each kind of character leads to from each
+// state (rows: the state; columns: the kind of character). A blank right
+// after an exponent letter or its sign ends the number, which then fails
+// for want of exponent digits.
+// clang-format off
+constexpr State kNext[kStates][kKinds] = {
+  //                  blank      separator     sign         point         exponent  digit            other
+  /* start        */ {S::start, S::start,     S::sign,     S::point,     S::exp,   S::integer,      S::end},
+  /* sign         */ {S::sign,  S::separator, S::end,      S::point,     S::exp,   S::integer,      S::end},
+  /* integer      */ {S::after, S::separator, S::end,      S::point,     S::exp,   S::integer,      S::end},
+  /* point        */ {S::after, S::separator, S::end,      S::end,       S::exp,   S::fraction,     S::end},
+  /* fraction     */ {S::after, S::separator, S::end,      S::end,       S::exp,   S::fraction,     S::end},
+  /* exp          */ {S::end,   S::separator, S::exp_sign, S::exp_point, S::end,   S::exp_integer,  S::end},
+  /* exp_sign     */ {S::end,   S::separator, S::end,      S::exp_point, S::end,   S::exp_integer,  S::end},
+  /* exp_integer  */ {S::after, S::separator, S::end,      S::exp_point, S::end,   S::exp_integer,  S::end},
+  /* exp_point    */ {S::after, S::separator, S::end,      S::end,       S::end,   S::exp_fraction, S::end},
+  /* exp_fraction */ {S::after, S::separator, S::end,      S::end,       S::end,   S::exp_fraction, S::end},
+  /* after        */ {S::after, S::separator, S::end,      S::end,       S::end,   S::end,          S::end},
+};
+// clang-format on
+
+// The states in which the number is not complete: no digit, or an
+// exponent letter without exponent digits.
+inline bool incomplete(State state) noexcept {
+  constexpr unsigned kIncomplete =
+      1u << static_cast<unsigned>(State::start) | 1u << static_cast<unsigned>(State::sign) |
+      1u << static_cast<unsigned>(State::exp) | 1u << static_cast<unsigned>(State::exp_sign);
+  return (kIncomplete >> static_cast<unsigned>(state)) & 1u;
+}
+
+// What has been read of one number, and its value by the fixed arithmetic.
+struct Number {
+  double sign = 1.0;
+  Mantissa mantissa;
+  std::size_t decimals = 0;
+  std::int64_t exponent_sign = 1, exponent = 0, exponent_divisor = 1;
+
+  void exponent_digit(unsigned digit) noexcept {
+    if (exponent < kExponentBound) exponent = 10 * exponent + digit;
+  }
+  void exponent_decimal(unsigned digit) noexcept {
+    if (exponent < kExponentBound && exponent_divisor < kExponentBound) {
+      exponent = 10 * exponent + digit;
+      exponent_divisor *= 10;
+    }
+  }
+
+  double value() const noexcept {
+    double power = 1.0;
+    if (exponent != 0) {
+      const std::int64_t e = exponent_sign * exponent;
+      power = exponent_divisor == 1
+                  ? power_of_ten(e)
+                  : std::pow(10.0, static_cast<double>(e) / static_cast<double>(exponent_divisor));
+    }
+    return ((sign * power) * mantissa.value()) / divisor(decimals);
+  }
+};
+
+// A digit leads to a digit state, which takes the whole run of digits at
+// once, to the mantissa or to the exponent. Returns where the run ends.
+std::size_t take_digits(State state, const char *s, std::size_t i, std::size_t end,
+                        Number &number) noexcept {
+  switch (state) {
+    case State::integer: push_digits(s, i, end, number.mantissa); break;
+    case State::fraction: number.decimals += push_digits(s, i, end, number.mantissa); break;
+    case State::exp_integer:
+      for (; i < end && is_digit(s[i]); ++i)
+        number.exponent_digit(static_cast<unsigned>(s[i] - '0'));
+      break;
+    default:  // State::exp_fraction
+      for (; i < end && is_digit(s[i]); ++i)
+        number.exponent_decimal(static_cast<unsigned>(s[i] - '0'));
+      break;
+  }
+  return i;
+}
+
+}  // namespace
+
 double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error) noexcept {
   const std::size_t nchar = len_trim(s, len);
   *error = false;
@@ -207,196 +343,48 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
     *error = true;
     return 0.0;
   }
-  std::size_t i = 0;
-  int state = 1;
-  double sign = 1.0;
-  Mantissa mantissa;
-  std::size_t decimals = 0;
-  std::int64_t exponent_sign = 1, exponent = 0, exponent_divisor = 1;
-  char c;
-
-#define SATUTIL_NEXT_OR_PASS(st) \
-  state = st;                    \
-  if (i == nchar) goto passed;   \
-  c = s[i]
-
-state1:
-  i = skip_spaces(s, i, nchar);
-  SATUTIL_NEXT_OR_PASS(1);
-  if (is_blank(c) || is_separator(c)) {
-    ++i;
-    goto state1;
-  }
-  if (c == '-' || c == '+') {
-    if (c == '-') sign = -1.0;
-    ++i;
-    goto state2;
-  }
-  if (c == '.') {
-    ++i;
-    goto state4;
-  }
-  if (is_exponent(c)) {
-    ++i;
-    goto state6;
-  }
-  if (is_digit(c)) goto state3;
-  goto ended;
-state2:
-  SATUTIL_NEXT_OR_PASS(2);
-  if (is_blank(c)) {
-    ++i;
-    goto state2;
-  }
-  if (is_separator(c)) goto consumed;
-  if (c == '.') {
-    ++i;
-    goto state4;
-  }
-  if (is_exponent(c)) {
-    ++i;
-    goto state6;
-  }
-  if (is_digit(c)) goto state3;
-  goto ended;
-state3:
-  state = 3;
-  push_digits(s, i, nchar, mantissa);
-  SATUTIL_NEXT_OR_PASS(3);
-  if (is_blank(c)) {
-    ++i;
-    goto state11;
-  }
-  if (is_separator(c)) goto consumed;
-  if (c == '.') {
-    ++i;
-    goto state4;
-  }
-  if (is_exponent(c)) {
-    ++i;
-    goto state6;
-  }
-  goto ended;
-state4:
-  SATUTIL_NEXT_OR_PASS(4);
-  if (is_digit(c)) goto state5;
-  if (is_blank(c)) {
-    ++i;
-    goto state11;
-  }
-  if (is_separator(c)) goto consumed;
-  if (is_exponent(c)) {
-    ++i;
-    goto state6;
-  }
-  goto ended;
-state5:
-  state = 5;
-  decimals += push_digits(s, i, nchar, mantissa);
-  SATUTIL_NEXT_OR_PASS(5);
-  if (is_blank(c)) {
-    ++i;
-    goto state11;
-  }
-  if (is_separator(c)) goto consumed;
-  if (is_exponent(c)) {
-    ++i;
-    goto state6;
-  }
-  goto ended;
-state6:
-  SATUTIL_NEXT_OR_PASS(6);
-  if (is_separator(c)) goto consumed;
-  if (c == '-' || c == '+') {
-    if (c == '-') exponent_sign = -1;
-    ++i;
-    goto state7;
-  }
-  if (c == '.') {
-    ++i;
-    goto state9;
-  }
-  if (is_digit(c)) goto state8;
-  goto ended;  // a blank here is an error at once: state 6 fails the test below
-state7:
-  SATUTIL_NEXT_OR_PASS(7);
-  if (is_separator(c)) goto consumed;
-  if (c == '.') {
-    ++i;
-    goto state9;
-  }
-  if (is_digit(c)) goto state8;
-  goto ended;
-state8:
-  state = 8;
-  for (; i < nchar && is_digit(s[i]); ++i)
-    if (exponent < kExponentBound) exponent = 10 * exponent + (s[i] - '0');
-  SATUTIL_NEXT_OR_PASS(8);
-  if (is_blank(c)) {
-    ++i;
-    goto state11;
-  }
-  if (is_separator(c)) goto consumed;
-  if (c == '.') {
-    ++i;
-    goto state9;
-  }
-  goto ended;
-state9:
-  SATUTIL_NEXT_OR_PASS(9);
-  if (is_digit(c)) goto state10;
-  if (is_blank(c)) {
-    ++i;
-    goto state11;
-  }
-  if (is_separator(c)) goto consumed;
-  goto ended;
-state10:
-  state = 10;
-  for (; i < nchar && is_digit(s[i]); ++i) {
-    if (exponent < kExponentBound && exponent_divisor < kExponentBound) {
-      exponent = 10 * exponent + (s[i] - '0');
-      exponent_divisor *= 10;
+  Number number;
+  State state = State::start;
+  std::size_t i = skip_spaces(s, 0, nchar);
+  for (;;) {
+    if (i == nchar) {
+      *lchar = nchar;
+      break;
+    }
+    const char c = s[i];
+    const Kind kind = kind_of(c);
+    const State next = kNext[static_cast<std::size_t>(state)][static_cast<std::size_t>(kind)];
+    if (next >= State::end) {
+      if (next == State::end) {
+        *lchar = i;
+        break;
+      }
+      // A separator ends the number successfully whatever was read.
+      *lchar = i + 1;
+      return number.value();
+    }
+    state = next;
+    if (kind == Kind::digit) {
+      i = take_digits(state, s, i, nchar, number);
+    } else if (kind == Kind::blank) {
+      // A blank leads only to states that keep blanks: the spaces after it
+      // go at once (right-aligned columns have many).
+      i = skip_spaces(s, i + 1, nchar);
+    } else {
+      if (c == '-') {
+        if (state == State::sign)
+          number.sign = -1.0;
+        else
+          number.exponent_sign = -1;
+      }
+      ++i;
     }
   }
-  SATUTIL_NEXT_OR_PASS(10);
-  if (is_blank(c)) {
-    ++i;
-    goto state11;
-  }
-  if (is_separator(c)) goto consumed;
-  goto ended;
-state11:
-  state = 11;
-  i = skip_spaces(s, i, nchar);
-  while (i < nchar && is_blank(s[i])) ++i;
-  SATUTIL_NEXT_OR_PASS(11);
-  if (is_separator(c)) goto consumed;
-  goto ended;
-#undef SATUTIL_NEXT_OR_PASS
-
-passed:
-  *lchar = nchar;
-  goto check;
-ended:
-  *lchar = i;
-check:
-  if (state == 1 || state == 2 || state == 6 || state == 7) {
+  if (incomplete(state)) {
     *error = true;
     return 0.0;
   }
-  goto value;
-consumed:
-  // A separator ends the number successfully whatever was read.
-  *lchar = i + 1;
-value:
-  double power = 1.0;
-  if (exponent != 0) {
-    const double e = static_cast<double>(exponent_sign * exponent);
-    power = exponent_divisor == 1 ? std::pow(10.0, e)
-                                  : std::pow(10.0, e / static_cast<double>(exponent_divisor));
-  }
-  return ((sign * power) * mantissa.value()) / divisor(decimals);
+  return number.value();
 }
 
 namespace {

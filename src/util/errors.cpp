@@ -92,8 +92,8 @@ char *format(const char *format, va_list args) noexcept {
   return text;
 }
 
-// Takes text (malloc'd, may be null) as the thread's error and unwinds.
-[[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
+// Takes text (malloc'd, may be null) as the thread's error.
+void store(char *text, int status, const Origin *origin) noexcept {
   ThreadError &e = threadError;
   e.clear();
   releaseTextsAtThreadEnd(e);
@@ -107,7 +107,21 @@ char *format(const char *format, va_list args) noexcept {
     e.line = origin->line;
   }
   ++e.generation;
+}
+
+[[noreturn]] void storeAndThrow(char *text, int status, const Origin *origin) {
+  store(text, status, origin);
   throw Failure{};
+}
+
+void storeFormatted(int status, const char *fmt, ...) noexcept
+    __attribute__((format(printf, 2, 3)));
+void storeFormatted(int status, const char *fmt, ...) noexcept {
+  va_list args;
+  va_start(args, fmt);
+  char *text = format(fmt, args);
+  va_end(args);
+  store(text, status, nullptr);
 }
 
 // text with " (source=S, line N)" before its final newline.
@@ -202,9 +216,38 @@ void EndingOutput::end(int status) {
     if (std::fflush(stream_) == 0 && std::ferror(stream_) == 0) std::exit(status);
     fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
   }
-  if (std::fflush(memory_) != 0 || std::ferror(memory_) != 0)
-    fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
-  failStored(text_, length_, status);
+  bool written = std::fflush(memory_) == 0 && std::ferror(memory_) == 0;
+  // A memory stream whose last growth fails loses its text at the close.
+  written = std::fclose(memory_) == 0 && written && text_ != nullptr;
+  memory_ = nullptr;
+  if (written) {
+    // The captured text becomes the stored one: no copy that could fail.
+    char *text = text_;
+    text_ = nullptr;
+    storeAndThrow(text, status, nullptr);
+  }
+  fail(stderr, 1, "-E- %s: could not write to %s\n", function_, what_);
+}
+
+CapturedOutput::CapturedOutput() noexcept { memory_ = open_memstream(&text_, &length_); }
+
+CapturedOutput::~CapturedOutput() {
+  if (memory_ != nullptr) std::fclose(memory_);
+  std::free(text_);
+}
+
+void CapturedOutput::keep(int status, const char *function, const char *what) noexcept {
+  bool written = memory_ != nullptr && std::fflush(memory_) == 0 && std::ferror(memory_) == 0;
+  // A memory stream whose last growth fails loses its text at the close.
+  if (memory_ != nullptr) written = std::fclose(memory_) == 0 && written && text_ != nullptr;
+  memory_ = nullptr;
+  if (written) {
+    // The captured text becomes the stored one: no copy that could fail.
+    store(text_, status, nullptr);
+    text_ = nullptr;
+    return;
+  }
+  storeFormatted(1, "-E- %s: could not write to %s\n", function, what);
 }
 
 EntryDepth::EntryDepth() noexcept : outermost_(threadError.depth == 0) { ++threadError.depth; }

@@ -75,6 +75,30 @@ class EndingOutput {
   size_t length_ = 0;
 };
 
+// Output that exit mode would print before ending the program, kept in
+// memory in return mode by a caller that must finish its own work before it
+// returns (a parse still sends its closing notices): keep() stores it as the
+// thread's error and does not unwind.
+class CapturedOutput {
+ public:
+  CapturedOutput() noexcept;
+  ~CapturedOutput();
+  CapturedOutput(const CapturedOutput &) = delete;
+  CapturedOutput &operator=(const CapturedOutput &) = delete;
+
+  // Null when there was no memory for it: keep() then stores the message.
+  FILE *stream() const noexcept { return memory_; }
+
+  // Stores what was written with status, or "-E- <function>: could not
+  // write to <what>\n" with status 1 when it could not all be kept.
+  void keep(int status, const char *function, const char *what) noexcept;
+
+ private:
+  FILE *memory_ = nullptr;
+  char *text_ = nullptr;
+  size_t length_ = 0;
+};
+
 // Library functions call one another: only the outermost one on a thread
 // turns a failure into its failure value; those inside let it pass on.
 class EntryDepth {

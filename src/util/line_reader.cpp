@@ -36,13 +36,17 @@ ssize_t LineReader::read_block(char *into, std::size_t size) noexcept {
   for (;;) {
     errno = 0;
     const std::size_t got = std::fread(into, 1, size, file_);
-    if (got > 0 || std::ferror(file_) == 0) return static_cast<ssize_t>(got);
-    if (errno != EINTR) {
-      if (errno == 0) errno = EIO;
-      return -1;
+    if (std::ferror(file_) != 0) {
+      if (errno != EINTR) {
+        if (errno == 0) errno = EIO;
+        return -1;
+      }
+      // An interruption is no error: the stream must not keep the flag,
+      // or a later end of the file would pass for one.
+      std::clearerr(file_);
+      if (got == 0) continue;
     }
-    // The interrupted read took nothing: the stream keeps no error.
-    std::clearerr(file_);
+    return static_cast<ssize_t>(got);
   }
 }
 

@@ -1,6 +1,7 @@
 # cmake -DROOT=<source tree> -DLISTED=<listed files> -P sources_listed.cmake
 cmake_minimum_required(VERSION 3.16)
-file(GLOB_RECURSE present ${ROOT}/src/*.cpp ${ROOT}/src/*.c ${ROOT}/include/satutil/*.h)
+file(GLOB_RECURSE present ${ROOT}/src/*.cpp ${ROOT}/src/*.c ${ROOT}/include/satutil/*.h
+  ${ROOT}/include/satutil/*.hpp)
 set(missing "")
 foreach(f ${present})
   if(NOT f IN_LIST LISTED)

@@ -161,7 +161,8 @@ TEST(CloAddToArray, GrowsInStepsOf32WithNullSlots) {
   std::free(array);
 }
 
-TEST_F(CloTest, The33rdOptionRaisesTheListCapacityTo64) {
+// The list's own array doubles (clo_addToArray's callers get 32 more).
+TEST_F(CloTest, The33rdOptionRaisesTheListCapacityTo64AndThe65thTo128) {
   EXPECT_EQ(list->storageSize, 32);
   for (int i = 6; i < 32; ++i)
     clo_addOption(list, ("o" + std::to_string(i)).c_str(), CLO_DT_INT, nullptr, nullptr);
@@ -172,6 +173,10 @@ TEST_F(CloTest, The33rdOptionRaisesTheListCapacityTo64) {
   EXPECT_EQ(keyOf(clo_getOption(list, 32)), "o32");
   EXPECT_EQ(clo_getOption(list, -1), nullptr);
   EXPECT_EQ(clo_getOption(list, clo_getNumOptions(list)), nullptr);
+  for (int i = 33; i < 65; ++i)
+    clo_addOption(list, ("o" + std::to_string(i)).c_str(), CLO_DT_INT, nullptr, nullptr);
+  EXPECT_EQ(list->storageSize, 128);
+  EXPECT_EQ(keyOf(clo_getOption(list, 64)), "o64");
 }
 
 TEST_F(CloTest, FailuresOfListBuilding) {

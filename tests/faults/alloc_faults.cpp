@@ -365,6 +365,10 @@ void install_reporters() {
   });
   for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) signal(sig, on_signal);
   if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(say_where);
+  // A run that ends the process in the middle of an in-process sweep.
+  std::atexit([] {
+    if (current_name[0] != '\0') say_where();
+  });
 }
 
 // The runs SATUTIL_FAULT_K and SATUTIL_FAULT_MODE narrow the sweep to.

@@ -11,9 +11,11 @@
 #include <satutil/arrays.h>
 #include <satutil/clo.h>
 #include <satutil/containers.h>
+#include <satutil/geo.h>
 #include <satutil/olog.h>
 #include <satutil/paths.h>
 #include <satutil/table.h>
+#include <satutil/util.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -264,6 +266,80 @@ TEST_F(AllocFaults, Paths) {
     if (n > 0)
       for (int i = 0; i < n; ++i) std::free(parts[i]);
     return wrong != nullptr ? wrong : failed ? kFailed : nullptr;
+  });
+}
+
+TEST_F(AllocFaults, ResolutionsAndTrimming) {
+  run("str2resolution, trimBlanksDup", []() -> const char * {
+    // Longer than a short-string buffer: the working copies are allocated.
+    static const char text[] = "        1.5 km                  ";
+    faults::arm();
+    const double r = str2resolution(text);
+    char *trimmed = trimBlanksDup(text);
+    faults::disarm();
+    const char *wrong = nullptr;
+    if (r != 1500 && r != -32767) wrong = "str2resolution gave neither the value nor -32767";
+    if (trimmed != nullptr && std::strcmp(trimmed, "1.5 km") != 0)
+      wrong = "trimBlanksDup gave a wrong text";
+    const bool failed = r == -32767 || trimmed == nullptr;
+    std::free(trimmed);
+    return wrong != nullptr ? wrong : failed ? kFailed : nullptr;
+  });
+}
+
+std::string lut_path;
+
+TEST_F(AllocFaults, LookUpTable) {
+  std::string rows;
+  for (int i = 0; i < 256; ++i)
+    rows += std::to_string(i) + " " + std::to_string(-i) + " " + std::to_string(2 * i) + "\n";
+  lut_path = scratch->write("lut.txt", rows);
+  run("getlut_file", []() -> const char * {
+    static int16_t a[256], b[256], c[256];
+    std::memset(a, 0, sizeof a);
+    std::memset(b, 0, sizeof b);
+    std::memset(c, 0, sizeof c);
+    faults::arm();
+    const int rc = getlut_file(lut_path.c_str(), a, b, c);
+    faults::disarm();
+    // The stream cannot be allocated: the file cannot be opened (1).
+    if (rc == 1) return kFailed;
+    if (rc != 0) return "neither 0 nor 1";
+    return a[255] == 255 && b[255] == -255 && c[255] == 510 ? nullptr : "rows are missing";
+  });
+}
+
+TEST_F(AllocFaults, AllocateMemory) {
+  run_in_child(
+      "allocateMemory",
+      []() -> const char * {
+        faults::arm();
+        void *p = allocateMemory(100, "the block");
+        faults::disarm();
+        std::free(p);
+        return p != nullptr ? nullptr : "null in exit mode";
+      },
+      "-E- allocateMemory line 11 : error allocating memory for the block.\n", "");
+}
+
+TEST_F(AllocFaults, AllocateMemoryReturnMode) {
+  run("allocateMemory (return mode)", []() -> const char * {
+    const int mode = satutil_set_error_mode(SATUTIL_ERRORS_RETURN);
+    satutil_clear_error();
+    faults::arm();
+    void *p = allocateMemory(100, "the block");
+    faults::disarm();
+    const char *text = satutil_last_error();
+    const bool stored =
+        satutil_last_status() == 1 &&
+        (text == nullptr || std::strcmp(text,
+                                        "-E- allocateMemory line 11 : error allocating memory "
+                                        "for the block.\n") == 0);
+    satutil_clear_error();
+    satutil_set_error_mode(mode);
+    std::free(p);
+    if (p != nullptr) return nullptr;
+    return stored ? kFailed : "null without the stored message and status 1";
   });
 }
 
@@ -539,6 +615,44 @@ TEST_F(AllocFaults, ArgparHelpOption) {
   });
 }
 
+// Under ARGPAR_LIST_PARAMS the parse ends by listing every name=value item
+// it saw, which it keeps in two string tables.
+TEST_F(AllocFaults, ArgparParameterListing) {
+  Sink sink;
+  help_sink = &sink;
+  static char args[4][32];
+  auto argv_of = [] {
+    std::snprintf(args[0], sizeof args[0], "prog");
+    std::snprintf(args[1], sizeof args[1], "infile=a.txt");
+    std::snprintf(args[2], sizeof args[2], "count=7");
+    std::snprintf(args[3], sizeof args[3], "verbose=1");
+  };
+  argv_of();
+  char *argv[] = {args[0], args[1], args[2], args[3], nullptr};
+  argpar_ostream = sink.file;
+  ASSERT_EQ(argpar_parse_args(&root_record, 4, argv, ARGPAR_NO_EXIT | ARGPAR_LIST_PARAMS, nullptr,
+                              nullptr),
+            0);
+  argpar_clean(&root_record);
+  clean_text_help = sink.text();
+  ASSERT_NE(clean_text_help.find("count"), std::string::npos) << clean_text_help;
+  static void (*fill)() = +argv_of;
+  run("argpar_parse_args with ARGPAR_LIST_PARAMS", []() -> const char * {
+    help_sink->clear();
+    argpar_ostream = help_sink->file;
+    fill();
+    char *argv[] = {args[0], args[1], args[2], args[3], nullptr};
+    faults::arm();
+    const int rc = argpar_parse_args(&root_record, 4, argv, ARGPAR_NO_EXIT | ARGPAR_LIST_PARAMS,
+                                     nullptr, nullptr);
+    argpar_clean(&root_record);
+    faults::disarm();
+    if (rc == ARGPAR_ERR_NOMEM) return kFailed;
+    if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
+    return help_sink->text() == clean_text_help ? nullptr : "0 after an incomplete listing";
+  });
+}
+
 TEST_F(AllocFaults, ArgparLists) {
   run("argpar_split_str, argpar_split_int", []() -> const char * {
     static char a[32], b[32];
@@ -731,7 +845,7 @@ TEST_F(AllocFaults, CloWriters) {
 
 // ---- paths: names and the file-format table (end the program) ----------------------
 
-TEST_F(AllocFaults, DISABLED_FileFormats) {
+TEST_F(AllocFaults, FileFormats) {
   const std::string root = scratch->path() + "/root";
   scratch->write("root/common/file_formats.txt",
                  "# formats\n1:HDF4:hdf\n2:netCDF4:nc\n\n3:BINARY:bin\n");

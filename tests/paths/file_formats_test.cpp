@@ -226,14 +226,20 @@ namespace {
 struct ChangingFile {
   std::string first, second;
   bool seek_fails = false;
+  bool interrupts = false;  // every second read fails with EINTR
   bool rewound = false;
   size_t at = 0;
+  int reads = 0;
 };
 
 ssize_t changing_read(void *cookie, char *buffer, size_t size) {
   auto *file = static_cast<ChangingFile *>(cookie);
+  if (file->interrupts && ++file->reads % 2 == 0) {
+    errno = EINTR;
+    return -1;
+  }
   const std::string &text = file->rewound ? file->second : file->first;
-  const size_t n = std::min(size, text.size() - file->at);
+  const size_t n = std::min({size, text.size() - file->at, file->interrupts ? size_t{3} : size});
   std::memcpy(buffer, text.data() + file->at, n);
   file->at += n;
   return static_cast<ssize_t>(n);
@@ -284,6 +290,16 @@ TEST(FileFormatsChangingFile, RecordsLostInTheSecondPass) {
                        "-E- fileFormatUtils Line 123: Read fewer lines the second time through on "
                        "line 2 of file changing.txt.\n",
                        "");
+}
+
+// A stream without a descriptor is read through stdio, which gives up at
+// EINTR: the loader takes the read up again.
+TEST(FileFormatsChangingFile, InterruptedReadsOfAStream) {
+  ChangingFile file{"# c\n1:a:b\n2:c:d\n", "# c\n1:a:b\n2:c:d\n"};
+  file.interrupts = true;
+  auto r = load_changing(file, [] { print_lookup("d"); });
+  EXPECT_TRUE(r.returned);
+  EXPECT_EQ(r.out, "d=1,2,c,d\n");
 }
 
 TEST(FileFormatsChangingFile, StreamThatCannotGoBack) {

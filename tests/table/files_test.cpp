@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,39 @@ std::string errors_of(const std::function<void()> &fn) {
 }  // namespace
 
 class TableFiles : public ScratchTest {};
+
+// The thread count: set, capped, and back to the environment's or the CPUs'.
+TEST(TableThreads, CountSetCappedAndDefault) {
+  cpu_set_t cpus;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+  const int cores = std::min(CPU_COUNT(&cpus), TABLE_MAX_THREADS);
+  const struct {
+    int set;
+    const char *env;  // null: unset
+    int threads;
+  } cases[] = {
+      {3, "7", 3},
+      {1, nullptr, 1},
+      {1000, nullptr, TABLE_MAX_THREADS},
+      {0, "7", 7},
+      {-1, "999", TABLE_MAX_THREADS},
+      {0, nullptr, cores},
+      {0, "0", cores},
+      {0, "4x", cores},
+      {0, "", cores},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.set) + " " + (c.env ? c.env : "unset"));
+    if (c.env != nullptr)
+      setenv("SATUTIL_TABLE_THREADS", c.env, 1);
+    else
+      unsetenv("SATUTIL_TABLE_THREADS");
+    EXPECT_EQ(table_set_threads(c.set), c.threads);
+    EXPECT_EQ(table_threads(), c.threads);
+  }
+  unsetenv("SATUTIL_TABLE_THREADS");
+  table_set_threads(0);
+}
 
 // One fixture for the line rules: comments only where the very first byte
 // says so, blanks are spaces only, the last line counts without its line
@@ -186,6 +220,24 @@ TEST_F(TableFiles, ReportsOfAFileThatCannotBeOpened) {
             }),
             columns + "\nI4MAT_HEADER_READ - Fatal error!\n  FILE_COLUMN_COUNT failed.\n" +
                 "\nI4MAT_DATA_READ - Fatal error!\n  Could not open the input file: " + q);
+  // The C forms of the combined read report as it does.
+  EXPECT_EQ(errors_of([&] {
+              int m = 0, n = 0;
+              if (table_read_r8_all(path.c_str(), &m, &n) != nullptr || m != -1 || n != -1)
+                std::exit(3);
+              if (table_read_r4_all(path.c_str(), nullptr, nullptr) != nullptr) std::exit(4);
+            }),
+            columns + "\nR8MAT_HEADER_READ - Fatal error!\n  FILE_COLUMN_COUNT failed.\n" +
+                "\nR8MAT_DATA_READ - Fatal error!\n  Could not open the input file: " + q +
+                columns + "\nR8MAT_HEADER_READ - Fatal error!\n  FILE_COLUMN_COUNT failed.\n" +
+                "\nR8MAT_DATA_READ - Fatal error!\n  Could not open the input file: " + q);
+  EXPECT_EQ(errors_of([&] {
+              int m = 0, n = 0;
+              if (table_read_i4_all(path.c_str(), &m, &n) != nullptr || m != -1 || n != -1)
+                std::exit(3);
+            }),
+            columns + "\nI4MAT_HEADER_READ - Fatal error!\n  FILE_COLUMN_COUNT failed.\n" +
+                "\nI4MAT_DATA_READ - Fatal error!\n  Could not open the input file: " + q);
 }
 
 TEST_F(TableFiles, HeaderReadReports) {
@@ -269,6 +321,19 @@ TEST_F(TableFiles, SkippedLinesAreReportedAndLeaveNoRow) {
             std::exit(3);
         }),
         warnings("I4MAT_DATA_READ"));
+    EXPECT_EQ(
+        errors_of([&] {
+          int m = 0, n = 0;
+          const auto t = take(table_read_r8_all(path.c_str(), &m, &n), c.values.size());
+          if (m != 3 || n != stored || t != c.values) std::exit(3);
+          const auto f = take(table_read_r4_all(path.c_str(), &m, &n), c.values.size());
+          if (m != 3 || n != stored || !std::equal(f.begin(), f.end(), c.values.begin()))
+            std::exit(4);
+          const auto i = take(table_read_i4_all(path.c_str(), &m, &n), c.values.size());
+          if (m != 3 || n != stored || !std::equal(i.begin(), i.end(), c.values.begin()))
+            std::exit(5);
+        }),
+        warnings("R8MAT_DATA_READ") + warnings("R8MAT_DATA_READ") + warnings("I4MAT_DATA_READ"));
     EXPECT_EQ(
         errors_of([&] {
           int rows = -1;

@@ -1,7 +1,10 @@
 // Return mode: every place that ends the program in exit mode instead stores
 // its text and status and returns a failure value, and the same call in exit
 // mode prints that text and ends with that status.
+#include <satutil/argpar.h>
 #include <satutil/clo.h>
+#include <satutil/paths.h>
+#include <satutil/table.h>
 #include <satutil/util.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +67,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
   EXPECT_EQ(line, 0);
   EXPECT_EQ(satutil_last_error_origin(nullptr, nullptr, nullptr), 0);
 
-  EXPECT_EQ(allocateMemory(SIZE_MAX, "big"), nullptr);
+  EXPECT_EQ(allocateMemory(SIZE_MAX / 4, "big"), nullptr);
   EXPECT_NE(satutil_last_error(), nullptr);
   // A later successful call leaves the error stored, as errno does.
   void *block = allocateMemory(8, "small");
@@ -76,7 +81,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
 }
 
 TEST(ErrorMode, ExitModeStillEndsTheProgram) {
-  const auto r = run_captured([] { allocateMemory(SIZE_MAX, "big"); });
+  const auto r = run_captured([] { allocateMemory(SIZE_MAX / 4, "big"); });
   EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for big.\n", "");
 }
 
@@ -109,27 +114,43 @@ std::string stored(const ExitPoint &p) {
   return text.insert(end, " (" + p.note + ")");
 }
 
-// Runs every exit point in return mode, then in exit mode in a child.
+// Runs every exit point in exit mode in a child, then in return mode: the
+// text stored is what the child printed (with the note), byte for byte. An
+// empty message takes what the child printed as the message (a help text, a
+// message that names a source line).
 void checkExitPoints(const std::vector<ExitPoint> &points, const std::function<void()> &setUp,
                      const std::function<void()> &tearDown) {
-  for (const ExitPoint &p : points) {
-    SCOPED_TRACE(p.name);
+  for (const ExitPoint &given : points) {
+    SCOPED_TRACE(given.name);
+    const auto r = run_captured([&] {
+      setUp();
+      given.call();
+    });
+    ExitPoint p = given;
+    if (p.message.empty()) p.message = p.onStdout ? r.out : r.err;
+    EXPECT_FALSE(p.message.empty());
+    const std::string &out = p.onStdout ? p.message : p.otherStream;
+    const std::string &err = p.onStdout ? p.otherStream : p.message;
+    EXPECT_CAPTURED_EXIT(r, p.status, out, err);
+
     setUp();
     {
       ReturnMode mode;
-      EXPECT_EQ(p.call(), p.returned);
+      // Return mode prints nothing but the warnings that are not exits.
+      std::fflush(stdout);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const std::string returned = p.call();
+      std::fflush(stdout);
+      const std::string printedOut = testing::internal::GetCapturedStdout();
+      const std::string printedErr = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(printedOut + printedErr, p.otherStream);
+      EXPECT_EQ(returned, p.returned);
       EXPECT_EQ(storedText(), stored(p));
       EXPECT_EQ(satutil_last_status(), p.status);
       if (p.stillUsable) p.stillUsable();
     }
     tearDown();
-    const auto r = run_captured([&] {
-      setUp();
-      p.call();
-    });
-    const std::string &out = p.onStdout ? p.message : p.otherStream;
-    const std::string &err = p.onStdout ? p.otherStream : p.message;
-    EXPECT_CAPTURED_EXIT(r, p.status, out, err);
   }
 }
 
@@ -469,4 +490,175 @@ TEST_F(ErrorModeOptions, ValuesCarryTheirLine) {
   clo_readString(list, "n=4", "command line");
   EXPECT_EQ(clo_findOption(list, "n")->sourceLine, 0);
   dropList();
+}
+
+// ---- The other subsystems ----------------------------------------------
+
+namespace {
+
+const argpar_option kRows[] = {{"a", 'a', nullptr, 0, "an item", 0}, {}};
+int takeA(int key, char *, argpar_state *) { return key == 'a' ? 0 : ARGPAR_ERR_UNKNOWN; }
+argpar kParser = {kRows, takeA, nullptr, "a small parser", nullptr, nullptr, 0, nullptr};
+
+int parse(std::vector<std::string> args, int flags) {
+  CommandLine line(std::move(args));
+  std::vector<char *> argv(line.pointers);
+  const int rc = argpar_parse_args(&kParser, line.argc(), argv.data(), flags, nullptr, nullptr);
+  argpar_clean(&kParser);
+  return rc;
+}
+
+}  // namespace
+
+class ErrorModeOthers : public satutil_test::ScratchTest {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override {
+    reset();
+    if (savedRoot_.has_value())
+      setenv("MRDATAROOT", savedRoot_->c_str(), 1);
+    else
+      unsetenv("MRDATAROOT");
+  }
+  void reset() {
+    argpar_ostream = nullptr;
+    argpar_program_name = "prog";
+    argpar_program_version = nullptr;
+    argpar_program_version_hook = nullptr;
+  }
+  std::optional<std::string> savedRoot_ = getenv("MRDATAROOT") != nullptr
+                                              ? std::optional<std::string>(getenv("MRDATAROOT"))
+                                              : std::nullopt;
+};
+
+TEST_F(ErrorModeOthers, EveryExitPoint) {
+  const float flat[] = {1.0f, 1.0f}, ys[] = {2.0f, 3.0f}, y2[] = {0.0f, 0.0f};
+  float result = 0.0f;
+  float curvature[2] = {0.0f, 0.0f};
+  const std::string noTable = scratch.path() + "/none";
+  const std::string goodTable = scratch.path() + "/good";
+  satutil_test::write_file(scratch.path() + "/good.txt", "");
+  std::filesystem::create_directories(goodTable + "/common");
+  satutil_test::write_file(goodTable + "/common/file_formats.txt", "1:HDF:hdf\n");
+  const std::string badTable = scratch.path() + "/bad";
+  std::filesystem::create_directories(badTable + "/common");
+  satutil_test::write_file(badTable + "/common/file_formats.txt", "1:HDF:hdf\n2:onlyone\n");
+  char out[SATUTIL_FILE_NAME_SIZE] = "x";
+  const std::string longName(1100, 'a');
+
+  const std::vector<ExitPoint> points = {
+      {"splint, an interval of zero length",
+       [&] {
+         result = 0.0f;
+         splint(flat, ys, y2, 2, 1.0f, &result);
+         return shown(static_cast<double>(result));
+       },
+       "nan", "", "", 1, false, nullptr},
+      {"spline, knots that repeat",
+       [&] {
+         curvature[0] = curvature[1] = 7.0f;
+         spline(flat, ys, 2, 1.0e30f, 1.0e30f, curvature);
+         return kVoid;
+       },
+       kVoid, "", "", 1, false,
+       [&] {
+         EXPECT_EQ(curvature[0], 7.0f);
+         EXPECT_EQ(curvature[1], 7.0f);
+       }},
+      {"r8mat_uniform_01, a zero seed",
+       [&] {
+         int seed = 0;
+         return shown(static_cast<const void *>(r8mat_uniform_01(2, 2, &seed)));
+       },
+       "null", "\nR8MAT_UNIFORM_01 - Fatal error!\n  Input value of SEED = 0.\n", "", 1, false,
+       [&] {
+         int seed = 1;
+         double *r = r8mat_uniform_01(2, 2, &seed);
+         EXPECT_NE(r, nullptr);
+         table_free_r8(r);
+       }},
+      {"parse_file_name, a leading ~",
+       [&] {
+         parse_file_name("~/x", out);
+         return shown(static_cast<const char *>(out));
+       },
+       "", "\nInterpretation of ~ is no longer supported.\n", "", 1, true, nullptr},
+      {"parse_file_name, too long",
+       [&] {
+         parse_file_name(longName.c_str(), out);
+         return shown(static_cast<const char *>(out));
+       },
+       "", "-E- parse_file_name: the expanded file name is longer than 1023 characters.\n", "", 1,
+       true,
+       [&] {
+         parse_file_name("/a/./b", out);
+         EXPECT_STREQ(out, "/a/b");
+       }},
+      // The first lookup loads the table; one that fails is tried again.
+      {"getFileFormatName, no definition file",
+       [&] {
+         setenv("MRDATAROOT", noTable.c_str(), 1);
+         return shown(getFileFormatName("hdf"));
+       },
+       "null",
+       "Error - Could not open file format definition file " + noTable +
+           "/common/file_formats.txt\n",
+       "", 1, true,
+       [&] {
+         setenv("MRDATAROOT", goodTable.c_str(), 1);
+         satutil_clear_error();
+         EXPECT_STREQ(getFileFormatName("hdf"), "HDF");
+         EXPECT_EQ(satutil_last_error(), nullptr);
+       }},
+      {"readFileFormats, a bad record keeps the table",
+       [&] {
+         setenv("MRDATAROOT", badTable.c_str(), 1);
+         return shown(readFileFormats());
+       },
+       "-1",
+       "-E- fileFormatUtils Line 110: did not find second ':' on line 2 of file " + badTable +
+           "/common/file_formats.txt.\n",
+       "", 1, true, [&] { EXPECT_STREQ(getFileFormatName("hdf"), "HDF"); }},
+      {"argpar, help",
+       [&] {
+         return shown(parse({"a=1", "help=1"}, 0));
+       },
+       "-1", "", "", 0, false, nullptr},
+      {"argpar, help=json", [&] { return shown(parse({"help=json"}, 0)); }, "-1", "", "", 0, false,
+       nullptr},
+      {"argpar, version",
+       [&] {
+         argpar_program_version = "prog 1.0";
+         return shown(parse({"version=1"}, 0));
+       },
+       "-1", "prog 1.0\n", "", 0, false, nullptr},
+      {"argpar, the parameter listing",
+       [&] {
+         return shown(parse({"a=1", "help=params"}, ARGPAR_LIST_PARAMS));
+       },
+       "-1", "a = 1 (<command line>)\nhelp = params (<command line>)\n", "", 0, false, nullptr},
+      {"argpar, help with the listing on: the listing is not printed",
+       [&] {
+         return shown(parse({"a=1", "help=1"}, ARGPAR_LIST_PARAMS));
+       },
+       "-1", "", "", 0, false, nullptr},
+  };
+  checkExitPoints(
+      points, [] {}, [] {});
+}
+
+// Under ARGPAR_NO_EXIT nothing changes: the output is printed, nothing is
+// stored.
+TEST_F(ErrorModeOthers, ArgparNoExitPrintsAsBefore) {
+  FILE *stream = tmpfile();
+  ASSERT_NE(stream, nullptr);
+  argpar_ostream = stream;
+  argpar_program_version = "prog 1.0";
+  {
+    ReturnMode mode;
+    EXPECT_EQ(parse({"version=1"}, ARGPAR_NO_EXIT), ARGPAR_ERR_PRINTED);
+    EXPECT_EQ(satutil_last_error(), nullptr);
+  }
+  EXPECT_EQ(satutil_test::stream_text(stream), "prog 1.0\n");
+  std::fclose(stream);
 }

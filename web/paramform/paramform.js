@@ -148,9 +148,12 @@
     const metadata = [];
     let parName = 'par';
     let hasParFile = true;
+    const required = new Set();
     for (const entry of meta ? meta.children : []) {
       if (entry.name === 'parFileOptionName') parName = entry.text || 'par';
       else if (entry.name === 'hasParFile') hasParFile = entry.text.trim() !== 'false';
+      // Written by programs whose options must be given (the C++ interface).
+      else if (entry.name === 'requiredOptions') entry.text.split(',').forEach(function (k) { required.add(k.trim()); });
       else metadata.push([entry.name, entry.text]);
     }
     const options = [];
@@ -179,6 +182,7 @@
         }),
         description: child(o, 'description') ? child(o, 'description').text : '',
         doc: '',
+        required: required.has(name),
         properties: []
       });
     }
@@ -644,6 +648,7 @@
     if (option.aliases.length > 0) {
       head.appendChild(el('span', { class: 'aliases' }, 'also ' + option.aliases.join(', ')));
     }
+    if (option.required) head.appendChild(el('span', { class: 'required' }, 'required'));
     // An option without a default is not "at its default" while untouched:
     // the program gets no value for it at all.
     field.badge = option.defaultText === null
@@ -780,7 +785,9 @@
       field.reset.hidden = isDefault;
       if (field.word) field.word.textContent = field.checkbox.checked ? 'true' : 'false';
       const value = writtenValue(field, allValues);
-      const result = value === null ? { errors: [], notes: [] } : checkValue(doc, field.option, value, allowEnv);
+      const result = value !== null ? checkValue(doc, field.option, value, allowEnv)
+        : field.option.required ? { errors: ['The program needs a value for this option.'], notes: [] }
+          : { errors: [], notes: [] };
       showMessages(field, result);
       if (result.errors.length > 0) {
         pending.push(field);
