@@ -17,10 +17,10 @@ namespace satutil::containers::detail {
 
 // The fields a probe reads on every entry of a chain, next and hash, come
 // first: malloc's blocks start on 16 bytes, so the two always share a cache
-// line. (With hash last they lay on two lines in a quarter to a half of the
-// blocks, as the heap happened to place them, and a miss in a large table
-// paid up to two memory loads per entry.) The key copy follows the record,
-// in the same block.
+// line. (With hash last they lay on two lines whenever a block started 32
+// or 48 bytes into a line, which a fill of same-sized blocks can do for
+// nearly all of them, and a probe of a cold entry paid two memory loads.)
+// The key copy follows the record, in the same block.
 struct phash_entry {
   phash_entry *next;  // next entry of the same chain
   uint32_t hash;      // hash of key
