@@ -1,11 +1,13 @@
 // The number parsers of the table unit: s_to_i4, s_to_r8, their vector forms,
 // the word count and the trimmed length, on texts of any bytes. The integer
 // parser, the word count and the trimmed length are checked against models
-// of their rules; what the real parser reports consumed lies within the text.
+// of their rules; what the real parser reports consumed lies within the
+// text, and no text reads as NaN.
 #include <satutil/table.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -51,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   int lchar = -7;
   error = false;
-  s_to_r8(text, lchar, error);
+  const double real = s_to_r8(text, lchar, error);
   if (lchar < -1 || lchar > static_cast<int>(text.size()) + 1) std::abort();
+  if (std::isnan(real)) std::abort();  // no text reads as NaN
 
   std::vector<int> ints(static_cast<size_t>(n) + 1);
   std::vector<double> reals(static_cast<size_t>(n) + 1);

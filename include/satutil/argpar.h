@@ -224,6 +224,10 @@ enum {
 
 /* ---- Process-wide variables (null at load) ------------------------------ */
 
+/** @name Process-wide variables
+ * All null at load; set them before a parse.
+ * @{ */
+
 /** Stream of all output; null means standard error, and printing help sets
  * it to standard error. */
 SATUTIL_API extern FILE *argpar_ostream;
@@ -234,7 +238,14 @@ SATUTIL_API extern const char *argpar_program_version;
 /** Called instead of printing argpar_program_version. */
 SATUTIL_API extern void (*argpar_program_version_hook)(FILE *stream, argpar_state *state);
 
+/** @} */
+
 /* ---- Parsing ------------------------------------------------------------ */
+
+/** @name Parsing
+ * One thread at a time: one parse runs at a time, and its callbacks run on
+ * the thread that called it.
+ * @{ */
 
 /** Parses argv[1..argc-1] with the chain of root. Splits name=value items in
  * place (the first "=" becomes a NUL) and reads the parameter files named by
@@ -280,7 +291,8 @@ SATUTIL_API int argpar_parse_args(argpar *root, int argc, char **argv, unsigned 
  * name=value, the name running to the next "=" and the value to the end of
  * the line; a line whose first non-blank character is "#" is a comment that
  * ends at its own line end, so it never takes the next line's entry with it.
- * A nested "parfile" is relative to the directory of the file naming it. */
+ * A nested "parfile" is relative to the directory of the file naming it.
+ * Return mode: as argpar_parse_args. */
 SATUTIL_API int argpar_parse_file(argpar *root, const char *path, int flags, void *input);
 
 /** Frees the parameter-file buffers held by root and, recursively, by its
@@ -288,7 +300,15 @@ SATUTIL_API int argpar_parse_file(argpar *root, const char *path, int flags, voi
  * ignored. Returns 0. */
 SATUTIL_API int argpar_clean(argpar *root);
 
+/** @} */
+
 /* ---- List helpers ------------------------------------------------------- */
+
+/** @name List helpers
+ * Splitting a value text into a list of texts or numbers. One thread at a
+ * time, the thread of the parse (they report on argpar_ostream);
+ * argpar_version: any thread.
+ * @{ */
 
 /** Cuts text in place at every character of delims and returns a malloc'd,
  * null-terminated array of pointers to the tokens (released with one free;
@@ -297,7 +317,9 @@ SATUTIL_API int argpar_clean(argpar *root);
  * of size %lu\n"` on argpar_ostream (or standard error) if growing failed. */
 SATUTIL_API char **argpar_split_str(char *text, const char *delims);
 
-/** As argpar_split_str, with every token trimmed of white space in place. */
+/** As argpar_split_str, with every token trimmed of white space in place:
+ * a malloc'd, null-terminated array of pointers into text (released with
+ * one free), or null when memory runs out. */
 SATUTIL_API char **argpar_split_trim(char *text, const char *delims);
 
 /** Splits and trims, then converts each token with strtol base 0. Returns a
@@ -311,25 +333,40 @@ SATUTIL_API int *argpar_split_int(char *text, const char *delims);
  * token, a quiet NaN ends the array; a NaN token gives null. */
 SATUTIL_API double *argpar_split_dbl(char *text, const char *delims);
 
-/** The constant text "argpar 2.1.1, API 2.1.0". */
+/** The constant text "argpar 2.1.1, API 2.1.0". Threads: any thread. */
 SATUTIL_API const char *argpar_version(void);
 
+/** @} */
+
 /* ---- Text help ---------------------------------------------------------- */
+
+/** @name Text help
+ * One thread at a time, as a parse: one help printout runs at a time.
+ * @{ */
 
 /** Prints the text help of state->root to argpar_ostream (set to standard
  * error when null). Returns 0, or 1 when a text could not be copied (the
  * output printed so far stays). */
 SATUTIL_API int argpar_usage(const argpar_state *state);
 
-/** As argpar_usage for a record outside any parse. */
+/** As argpar_usage for a record outside any parse: prints the text help of
+ * root to argpar_ostream (set to standard error when null). Returns 0, or 1
+ * when a text could not be copied (the output printed so far stays). */
 SATUTIL_API int argpar_usage_default(const argpar *root);
 
 /** Sets argpar_ostream to stream and, when name is not null,
- * argpar_program_name to name, then prints as argpar_usage. The flags
- * change nothing in the output. */
+ * argpar_program_name to name, then prints the text help of root as
+ * argpar_usage does and returns its result (0, or 1 when a text could not be
+ * copied). The flags change nothing in the output. */
 SATUTIL_API int argpar_help(const argpar *root, FILE *stream, unsigned flags, const char *name);
 
+/** @} */
+
 /* ---- JSON help ---------------------------------------------------------- */
+
+/** @name JSON help
+ * One thread at a time, as a parse: one JSON document is built at a time.
+ * @{ */
 
 /** Writes the help of state->root as one JSON document (indented by 4, no
  * line end after it) to argpar_ostream (set to standard error when null).
@@ -340,12 +377,20 @@ SATUTIL_API int argpar_help(const argpar *root, FILE *stream, unsigned flags, co
  * Returns 0, or -1 when the document cannot be built, written or cleared. */
 SATUTIL_API int argpar_usage_json(const argpar_state *state);
 
-/** As argpar_usage_json for a record outside any parse. */
+/** As argpar_usage_json for a record outside any parse: writes the help of
+ * root as one JSON document to argpar_ostream (set to standard error when
+ * null). Returns 0, or -1 when the document cannot be built, written or
+ * cleared. */
 SATUTIL_API int argpar_usage_default_json(const argpar *root);
 
-/** Sets argpar_ostream and (name not null) argpar_program_name, then prints
- * as argpar_usage_json. */
+/** Sets argpar_ostream to stream and, when name is not null,
+ * argpar_program_name to name, then writes the JSON help of root as
+ * argpar_usage_json does and returns its result (0, or -1 when the document
+ * cannot be built, written or cleared). The flags change nothing in the
+ * output. */
 SATUTIL_API int argpar_help_json(const argpar *root, FILE *stream, int flags, const char *name);
+
+/** @} */
 
 #ifdef __cplusplus
 }

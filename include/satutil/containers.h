@@ -45,6 +45,11 @@ typedef struct phash phash;
  * its entry exists; the table never frees it. */
 #define PHASH_BORROW_KEYS 1
 
+/** @name phash: string keys, opaque pointer values
+ * One object per thread; phash_get may run on several threads at once on one
+ * table that no thread changes.
+ * @{ */
+
 /** Creates an empty table (64 buckets). flags: bit 0 set borrows keys, other
  * bits are ignored. Returns null when memory runs out. Release with
  * phash_destroy. */
@@ -83,13 +88,20 @@ SATUTIL_API int phash_next(phash *h, const char **key, void **value);
 /** The entry count. h must not be null. */
 SATUTIL_API int phash_size(const phash *h);
 
-/** "phash 1.2.0, API 1.2.0" (static text). */
+/** "phash 1.2.0, API 1.2.0" (static text). Threads: any thread. */
 SATUTIL_API const char *phash_version(void);
+
+/** @} */
 
 /* ---- shash: string keys, string values, both copied ----------------------- */
 
 /** A table of string keys and string values, both copied (opaque). */
 typedef struct shash shash;
+
+/** @name shash: string keys, string values, both copied
+ * One object per thread; shash_get may run on several threads at once on one
+ * table that no thread changes.
+ * @{ */
 
 /** Creates an empty table (64 buckets), or null when memory runs out.
  * Release with shash_destroy. */
@@ -130,13 +142,19 @@ SATUTIL_API int shash_next(shash *h, const char **key, const char **value);
 /** The entry count. h must not be null. */
 SATUTIL_API int shash_size(const shash *h);
 
-/** "shash 1.2.0, API 1.2.0" (static text). */
+/** "shash 1.2.0, API 1.2.0" (static text). Threads: any thread. */
 SATUTIL_API const char *shash_version(void);
+
+/** @} */
 
 /* ---- pqueue: priority queue, smallest priority first ---------------------- */
 
 /** A priority queue of the caller's items, smallest priority first (opaque). */
 typedef struct pqueue pqueue;
+
+/** @name pqueue: priority queue, smallest priority first
+ * One object per thread.
+ * @{ */
 
 /** Creates an empty queue, or null when memory runs out. The queue never
  * looks at, copies or frees its items; the same item may be queued more than
@@ -166,6 +184,8 @@ SATUTIL_API void *pqueue_pull(pqueue *q);
  * with no line end. Each item is shown by print (its result is ignored) or,
  * when print is null, as `"%p"`. */
 SATUTIL_API void pqueue_display(const pqueue *q, void (*print)(void *item));
+
+/** @} */
 
 #ifdef __cplusplus
 }

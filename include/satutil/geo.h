@@ -13,12 +13,10 @@
  * that vincenty_distance falls back on, built once (thread-safely) and
  * never changed; everything else is stateless.
  *
- * Example (C):
- * @code{.c}
- *   double m = str2resolution(" QKM ");          289.8945072743055
- *   printf("%s\n", resolution2str(m));           "289.894507 m"
- *   double d = vincenty_distance(0, 0, 0, 1);    111319.4908 (metres)
- * @endcode
+ * @par Example
+ * @include geo_example.c
+ * It prints:
+ * @verbinclude geo_example.out
  */
 #ifndef SATUTIL_GEO_H
 #define SATUTIL_GEO_H
@@ -28,6 +26,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/** @name Resolutions
+ * Any thread.
+ * @{ */
 
 /** Metres to degrees of arc along the equator: resolution / 40075016.6856 * 360. */
 SATUTIL_API double resolution2degrees(double resolution);
@@ -46,6 +48,12 @@ SATUTIL_API double str2resolution(const char *text);
  * never after the thread ends. Calls on other threads leave it alone. Never
  * null; the caller must not free it. */
 SATUTIL_API const char *resolution2str(double resolution);
+
+/** @} */
+
+/** @name Geodesic distance
+ * Any thread.
+ * @{ */
 
 /** Length in metres of the shortest path on the WGS 84 ellipsoid between two
  * points given in degrees (latitude, longitude of the first point, then of
@@ -84,12 +92,18 @@ SATUTIL_API const char *resolution2str(double resolution);
  * ellipsoid once, thread-safely. */
 SATUTIL_API double vincenty_distance(double lat1, double lon1, double lat2, double lon2);
 
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
 
 #ifdef __cplusplus
 #include <string>
+
+/** @name From C++
+ * Any thread.
+ * @{ */
 
 /** Reads a resolution text. The text is normalised first (white space of the
  * POSIX locale removed everywhere, ASCII letters turned to lower case; bytes
@@ -110,6 +124,8 @@ SATUTIL_API std::string resolution2string(double resolution);
 /** True when every character of text is a decimal digit 0 to 9; true for the
  * empty text. */
 SATUTIL_API bool is_digits(const std::string &text);
+/** @} */
+
 #endif
 
 #endif

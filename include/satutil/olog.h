@@ -57,13 +57,19 @@ extern "C" {
 
 /* ---- Severities ------------------------------------------------------------ */
 
-/** @{ */
-/** Severity names, indexed by severity 0 (debug) to 7 (emergency), in three
- * styles: "Debug", "DEBUG", "debug" ... "Emergency", "EMERGENCY",
- * "emergency". Only 0 to 7 have names. */
+/** @name Severity names
+ * Indexed by severity 0 (debug) to 7 (emergency); only 0 to 7 have names.
+ * Constant tables: any thread.
+ * @{ */
+
+/** Severity names in mixed case: "Debug", "Info", "Notice", "Warning",
+ * "Error", "Critical", "Alert", "Emergency". */
 SATUTIL_API extern const char *const severity_m[8];
+/** Severity names in upper case: "DEBUG" ... "EMERGENCY". */
 SATUTIL_API extern const char *const severity_u[8];
+/** Severity names in lower case: "debug" ... "emergency". */
 SATUTIL_API extern const char *const severity_l[8];
+
 /** @} */
 
 /* ---- Backend contract ------------------------------------------------------ */
@@ -91,10 +97,19 @@ struct olog_backend {
   void *data; /**< the backend's own state */
 };
 
+/** @name Backend contract
+ * @{ */
+
 /** The all-zero terminator record of a backend array. */
 SATUTIL_API extern const olog_backend olog_backends_end;
 
+/** @} */
+
 /* ---- Loggers ---------------------------------------------------------------- */
+
+/** @name Loggers
+ * Any thread: one logger may be shared by threads while none destroys it.
+ * @{ */
 
 /** Creates a logger from the array backends (up to and including its
  * terminator), which is copied: the caller's records may live on its stack
@@ -153,29 +168,56 @@ SATUTIL_API int olog_set_severity_range(olog *log, size_t index, int8_t min_seve
 SATUTIL_API int olog_get_severity_range(olog *log, size_t index, int8_t *min_severity,
                                         int8_t *max_severity);
 
-/** As olog_vprint; severity is read as a signed 8-bit value. The first
- * variable argument is the message format. */
+/** As olog_vprint, with the message format as the first variable argument
+ * and its arguments after it; severity is read as a signed 8-bit value.
+ * Returns 0, or the first nonzero result of a backend's print; -1 when log
+ * is null and the default logger cannot be made. */
 SATUTIL_API int olog_print(olog *log, int severity, ...);
 
-/** @{ */
-/** olog_print at severity 0 (debug) to 7 (emergency); the first variable
- * argument is the message format. */
+/** Logs a message at severity 0 (debug) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_debug(olog *log, ...);
+/** Logs a message at severity 1 (info) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_info(olog *log, ...);
+/** Logs a message at severity 2 (notice) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_notice(olog *log, ...);
+/** Logs a message at severity 3 (warning) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_warn(olog *log, ...);
+/** Logs a message at severity 4 (error) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_error(olog *log, ...);
+/** Logs a message at severity 5 (critical) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_crit(olog *log, ...);
+/** Logs a message at severity 6 (alert) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_alert(olog *log, ...);
+/** Logs a message at severity 7 (emergency) through log (null: the default
+ * logger): the first variable argument is the printf format, its arguments
+ * follow. Returns 0, or the first nonzero result of a backend's print; -1
+ * when log is null and the default logger cannot be made. */
 SATUTIL_API int olog_emerg(olog *log, ...);
+
 /** @} */
 
 /* ---- Buffer, file and stream backends ------------------------------------- */
-
-/** @file
- * @par Buffer, file and stream backends
- * Each constructor sets every field of the caller's record and returns it.
- * A setup failure shows when the logger is created (olog_create). */
 
 /** State of a buffer backend: the text collected so far. Threads: read it
  * only while no thread prints through the logger. */
@@ -186,7 +228,13 @@ typedef struct olog_buffer {
   size_t length;   /**< characters collected, terminator excluded */
 } olog_buffer;
 
-/** A backend that collects every message in one growing text, readable as
+/** @name Buffer, file and stream backends
+ * Each constructor sets every field of the caller's record and returns it. A
+ * setup failure shows when the logger is created (olog_create). Any thread.
+ * @{ */
+
+/** Fills backend (and returns it) as a backend that collects every message
+ * in one growing text, readable as
  * ((olog_buffer *)backend->data)->buffer through the caller's own record
  * until the logger is destroyed. The block starts at initial_size bytes (0
  * is taken as 1) and doubles as often as one message needs. When it cannot
@@ -203,51 +251,54 @@ SATUTIL_API olog_backend *olog_backend_buffer(olog_backend *backend, size_t init
  * caller's error). */
 SATUTIL_API void olog_backend_buffer_clear(olog_backend *backend);
 
-/** A backend that writes to the file path, opened with mode "w" (created or
- * truncated) and closed when the logger is destroyed. A file that cannot be
+/** Fills backend (and returns it) as a backend that writes to the file
+ * path, opened with mode "w" (created or truncated) and closed when the
+ * logger is destroyed. A file that cannot be
  * opened reports `"Couldn't open file handle\n"`. print returns 1 when a write
  * fails; messages that stdio still buffers reach the file at the close, and
  * a file that did not receive everything, the close included, is reported
- * then on stderr as `"olog: could not write \"<path>\"\n"`. */
+ * then on stderr as `"olog: could not write \"<path>\"\n"`. A write that a
+ * signal interrupts (EINTR) is made again: no message is cut. */
 SATUTIL_API olog_backend *olog_backend_file(olog_backend *backend, const char *path,
                                             int8_t min_severity, int8_t max_severity);
 
-/** As olog_backend_file with the caller's fopen mode (for instance "a"). */
+/** As olog_backend_file with the caller's fopen mode (for instance "a"):
+ * fills backend and returns it; a file that cannot be opened reports
+ * `"Couldn't open file handle\n"` when the logger is created. */
 SATUTIL_API olog_backend *olog_backend_file_mode(olog_backend *backend, const char *path,
                                                  const char *mode, int8_t min_severity,
                                                  int8_t max_severity);
 
 /** A backend that writes to the caller's stream, which stays the caller's:
- * the logger never closes it. */
+ * the logger never closes it. Fills backend and returns it. On an
+ * unbuffered stream (as stderr is) a message of up to 4 KiB whose write a
+ * signal interrupts is written to its end; a buffered stream's flush is
+ * stdio's, which drops what it held when a signal interrupts it (install
+ * handlers with SA_RESTART to avoid that). */
 SATUTIL_API olog_backend *olog_backend_stream(olog_backend *backend, FILE *stream,
                                               int8_t min_severity, int8_t max_severity);
 
+/** @} */
+
 /* ---- Formatted stream backend --------------------------------------------- */
 
-/** @file
- * @par Formatted stream backend
- * Line format escapes: "%%" a percent sign; "%s" the message; "%t" the local
- * time (time_format); "%u", "%l", "%m" the severity name from severity_u,
- * severity_l, severity_m (severities outside 0 to 7 are written as their
- * number); "%n" the severity as an unsigned number; "%{name}X" and
- * "%[index]X" a pointer found by name in config->names or by decimal index
- * in config->pointers, where X says what it is: s a text, f a message
- * function, F a severity function, A a plain function. A format without
- * "%s" gets the message appended at its end; each "%s" of a format writes
- * the whole message. A piece whose pointer is null (an unknown name, no
- * table or array) writes nothing and calls nothing. An index must lie within
- * the caller's array, which carries no length. */
-
-/** @{ */
-/** The functions a format calls (message, severity and plain functions)
- * write to ((olog_streamf_state *) backend->data)->stream and return a
- * negative value to stop the line. They must not throw. In a logger that
- * threads share they must be safe to call from any thread. */
+/** A message function, called by a "%{name}f" or "%[index]f" piece: writes
+ * to ((olog_streamf_state *) backend->data)->stream, with args holding the
+ * message format and its arguments, and returns a negative value to stop
+ * the line. It must not throw; in a logger that threads share it must be
+ * safe to call from any thread. */
 typedef int (*olog_streamf_message_func)(olog *log, olog_backend *backend, uint8_t severity,
                                          va_list args);
+/** A severity function, called by a "%{name}F" or "%[index]F" piece: writes
+ * to ((olog_streamf_state *) backend->data)->stream and returns a negative
+ * value to stop the line. It must not throw; in a logger that threads share
+ * it must be safe to call from any thread. */
 typedef int (*olog_streamf_severity_func)(olog *log, olog_backend *backend, uint8_t severity);
+/** A plain function, called by a "%{name}A" or "%[index]A" piece: writes to
+ * ((olog_streamf_state *) backend->data)->stream and returns a negative
+ * value to stop the line. It must not throw; in a logger that threads share
+ * it must be safe to call from any thread. */
 typedef int (*olog_streamf_plain_func)(olog *log, olog_backend *backend);
-/** @} */
 
 /** What olog_backend_streamf builds a formatted backend from. */
 typedef struct olog_streamf_config {
@@ -284,7 +335,21 @@ typedef struct olog_streamf_state {
   uint32_t piece_count;       /**< number of pieces */
 } olog_streamf_state;
 
-/** Compiles config->format and fills backend: print olog_backend_streamf_printf,
+/** @name Formatted stream backend
+ * Line format escapes: "%%" a percent sign; "%s" the message; "%t" the local
+ * time (time_format); "%u", "%l", "%m" the severity name from severity_u,
+ * severity_l, severity_m (severities outside 0 to 7 are written as their
+ * number); "%n" the severity as an unsigned number; "%{name}X" and "%[index]X"
+ * a pointer found by name in config->names or by decimal index in
+ * config->pointers, where X says what it is: s a text, f a message function, F
+ * a severity function, A a plain function. A format without "%s" gets the
+ * message appended at its end; each "%s" of a format writes the whole message.
+ * A piece whose pointer is null (an unknown name, no table or array) writes
+ * nothing and calls nothing. An index must lie within the caller's array,
+ * which carries no length. Any thread.
+ * @{ */
+
+/** Compiles config->format and fills backend, which it returns: print olog_backend_streamf_printf,
  * destroy olog_backend_streamf_destroy, no error operations, data the new
  * state or null when construction failed. config is read only during the
  * call, except that late-bound names and pointers stay in use (keep them
@@ -314,7 +379,12 @@ SATUTIL_API int olog_backend_streamf_printf(olog *log, olog_backend *backend, ui
  * caller's stream) and releases its state. Returns 0. */
 SATUTIL_API int olog_backend_streamf_destroy(olog *log, olog_backend *backend);
 
+/** @} */
+
 /* ---- Default logger --------------------------------------------------------- */
+
+/** @name Default logger: variables
+ * @{ */
 
 /** The default logger, or null (before it is made or after its destruction).
  * The library reads and publishes it with atomic operations; a program
@@ -324,6 +394,11 @@ SATUTIL_API extern olog *olog_global_log;
 
 /** Pointer-sized variable for the program's use; the library never touches it. */
 SATUTIL_API extern void *olog_global_config;
+
+/** @} */
+
+/** @name Default logger
+ * @{ */
 
 /** Returns the default logger, making it on first call: severities 4 to 7 go
  * to standard error as `"%t [%u] %s"` lines (for example
@@ -339,6 +414,8 @@ SATUTIL_API olog *olog_load_default(void);
 /** Destroys the default logger when there is one. Threads: not while other
  * threads log (the caller's error). */
 SATUTIL_API void olog_destroy_default(void);
+
+/** @} */
 
 #ifdef __cplusplus
 }

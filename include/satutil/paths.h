@@ -15,14 +15,11 @@
  * formats up, or still use texts from earlier lookups, is the caller's
  * error.
  *
- * Example (C):
- * @code{.c}
- *   char path[1024];
- *   parse_file_name("$MRDATAROOT/common/./file_formats.txt", path);
- *   char *text = replace_mrroots(path);        "$MRDATAROOT/common/file_formats.txt"
- *   free(text);
- *   int number = getFileFormatIndex("hdf");    the number of the format "hdf"
- * @endcode
+ * @par Example
+ * @include paths_example.c
+ * Run with MRDATAROOT naming the library's data folder (data/ of the source
+ * tree, /usr/share/satutil of the packages), it prints:
+ * @verbinclude paths_example.out
  */
 #ifndef SATUTIL_PATHS_H
 #define SATUTIL_PATHS_H
@@ -37,6 +34,10 @@ extern "C" {
 
 /* ---- Data roots ---------------------------------------------------------- */
 
+/** @name Data roots
+ * Any thread while no thread changes the environment.
+ * @{ */
+
 /** Returns a new copy of text (not null) in which every occurrence of the
  * values of MRVARROOT, MRDATAROOT and MRKITROOT (in this order; unset or
  * empty ones are passed over) is replaced by "$MRVARROOT", "$MRDATAROOT" or
@@ -44,11 +45,17 @@ extern "C" {
  * is exhausted. */
 SATUTIL_API char *replace_mrroots(const char *text);
 
+/** @} */
+
 /* ---- File names ---------------------------------------------------------- */
 
 /** Size of the buffer parse_file_name writes into; the path and the expanded
  * text hold at most this minus one characters. */
 #define SATUTIL_FILE_NAME_SIZE 1024
+
+/** @name File names
+ * Any thread while no thread changes the environment or the working directory.
+ * @{ */
 
 /** Turns a file name (not null) into the path a program opens, written into
  * out, a buffer of at least 1024 bytes that does not overlap text: expands
@@ -92,7 +99,14 @@ SATUTIL_API int zs_strip(char *text);
  * text. The result points into text. */
 SATUTIL_API char *zs_substr(const char *text, const char *sub);
 
+/** @} */
+
 /* ---- File-format table ---------------------------------------------------- */
+
+/** @name File-format table
+ * Lookups: any thread; the first load runs once. Reloading with
+ * readFileFormats while other threads look formats up is the caller's error.
+ * @{ */
 
 /** Loads the table from "$MRDATAROOT/common/file_formats.txt" (expanded with
  * parse_file_name), replacing a table loaded before: the texts of the old
@@ -135,15 +149,23 @@ SATUTIL_API int readFileFormats(void);
 SATUTIL_API int32_t getInternalIndex(const char *key);
 
 /** The number of the format key names (its number text read as an integer),
- * or -1 when key is not found. */
+ * or -1 when key is not found (as getInternalIndex finds it, loading the
+ * table on first use). Return mode: -1 when the first load fails, with the
+ * message of readFileFormats stored. */
 SATUTIL_API int getFileFormatIndex(const char *key);
 
-/** @{ */
-/** The name (extension) of the format key names, or null when key is not
- * found. The text belongs to the table: do not change or free it; it stays
- * valid until the table is loaded again. */
+/** The name of the format key names (as getInternalIndex finds it), or null
+ * when key is not found. The text belongs to the table: do not change or
+ * free it; it stays valid until the table is loaded again. Return mode: null
+ * when the first load fails, with the message of readFileFormats stored. */
 SATUTIL_API const char *getFileFormatName(const char *key);
+/** The extension of the format key names (as getInternalIndex finds it), or
+ * null when key is not found. The text belongs to the table: do not change
+ * or free it; it stays valid until the table is loaded again. Return mode:
+ * null when the first load fails, with the message of readFileFormats
+ * stored. */
 SATUTIL_API const char *getFileFormatExtension(const char *key);
+
 /** @} */
 
 #ifdef __cplusplus
@@ -153,9 +175,14 @@ SATUTIL_API const char *getFileFormatExtension(const char *key);
 #ifdef __cplusplus
 #include <string>
 
+/** @name From C++
+ * @{ */
+
 /** Rewrites text in place as replace_mrroots does. Throws std::bad_alloc when
  * memory runs out (text is then partly rewritten). */
 SATUTIL_API void replaceMRroots(std::string &text);
+/** @} */
+
 #endif
 
 #endif

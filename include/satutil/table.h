@@ -80,6 +80,11 @@
  * state in the caller's seed. Reports share stderr, so the reports of threads that fail at the same
  * moment may interleave there. The matrix printers: one thread at a time, and not while other code
  * prints to std::cout, whose field width they set for every number (the stream is process-wide).
+ *
+ * @par Example
+ * @include table_example.c
+ * It prints:
+ * @verbinclude table_example.out
  */
 #ifndef SATUTIL_TABLE_H
 #define SATUTIL_TABLE_H
@@ -92,9 +97,9 @@ extern "C" {
 
 /* ---- Table files, C layer ---- */
 
-/** @file
- * @par Table files from C
- * file_name must not be null. */
+/** @name Counting rows and columns
+ * file_name must not be null. Any thread.
+ * @{ */
 
 /** Number of fields of the first data line; -1 after a report when the file
  * cannot be opened, fails to read before its first data line, holds no
@@ -105,8 +110,14 @@ SATUTIL_API int table_column_count(const char *file_name);
  * be opened, fails to read to its end, or memory runs out. */
 SATUTIL_API int table_row_count(const char *file_name);
 
+/** @} */
+
 /** The most threads a table read uses, whatever is asked for. */
 #define TABLE_MAX_THREADS 32
+
+/** @name Threads of a read
+ * Any thread.
+ * @{ */
 
 /**
  * Sets how many threads a table read or row count of a large file (1 MiB or
@@ -125,8 +136,13 @@ SATUTIL_API int table_set_threads(int threads);
  * TABLE_MAX_THREADS); see table_set_threads. */
 SATUTIL_API int table_threads(void);
 
+/** @} */
+
 /** Receives the line number (from 1) of each data line a table read skips. */
 typedef void (*table_skip_handler)(void *context, int line);
+
+/** @name Skipped lines
+ * @{ */
 
 /**
  * Sets the calling thread's handler of skipped data lines: while one is set,
@@ -144,19 +160,39 @@ typedef void (*table_skip_handler)(void *context, int line);
 SATUTIL_API table_skip_handler table_set_skip_handler(table_skip_handler handler, void *context,
                                                       void **previous_context);
 
-/** @{ */
-/** Reads the first n data lines that parse into m values each into a new
- * table of m*n elements (reader layout, index i*n + j). Elements of rows
- * that no line filled are 0. Returns null after a report when the file
- * cannot be opened, fails to read before n rows are stored or memory runs
- * out, and without one when m < 1, n < 0 or m*n exceeds
- * INT_MAX. Release the table with the table_free_*
- * function of the same type. r4 values are parsed as doubles and rounded to
- * the nearest float. */
-SATUTIL_API double *table_read_r8(const char *file_name, int m, int n);
-SATUTIL_API int *table_read_i4(const char *file_name, int m, int n);
-SATUTIL_API float *table_read_r4(const char *file_name, int m, int n);
 /** @} */
+
+/** @name Reading and writing tables
+ * Any thread; calls on different files may run at the same time, and so may
+ * reads of one file that no thread writes.
+ * @{ */
+
+/** Reads the first n data lines that parse into m double values each into a new
+ * table of m*n elements (reader layout, index i*n + j). Elements of rows that
+ * no line filled are 0. Returns null after a report when the file cannot be
+ * opened, fails to read before n rows are stored or memory runs out, and
+ * without one when m < 1, n < 0 or m*n exceeds INT_MAX. Release the table with
+ * table_free_r8. Values are read as s_to_r8 reads them (see there for the ends
+ * of the double range: the 16 digits table_write_r8 writes of any finite double
+ * read back finite). */
+SATUTIL_API double *table_read_r8(const char *file_name, int m, int n);
+/** Reads the first n data lines that parse into m 32-bit integers each
+ * (separated by spaces only) into a new table of m*n elements (reader layout,
+ * index i*n + j). Elements of rows that no line filled are 0. Returns null
+ * after a report when the file cannot be opened, fails to read before n rows
+ * are stored or memory runs out, and without one when m < 1, n < 0 or m*n
+ * exceeds INT_MAX. Release the table with table_free_i4. */
+SATUTIL_API int *table_read_i4(const char *file_name, int m, int n);
+/** Reads the first n data lines that parse into m float values each into a new
+ * table of m*n elements (reader layout, index i*n + j). Elements of rows that
+ * no line filled are 0. Returns null after a report when the file cannot be
+ * opened, fails to read before n rows are stored or memory runs out, and
+ * without one when m < 1, n < 0 or m*n exceeds INT_MAX. Release the table with
+ * table_free_r4. Values are read as s_to_r8 reads them (see there for the ends
+ * of the double range: the 16 digits table_write_r8 writes of any finite double
+ * read back finite). Values are parsed as doubles and rounded to the nearest
+ * float, a value beyond the float range giving an infinity of its sign. */
+SATUTIL_API float *table_read_r4(const char *file_name, int m, int n);
 
 /**
  * Reads a table as table_read_r8 does, laid out for the rows that lines
@@ -249,19 +285,23 @@ SATUTIL_API int table_write_r8(const char *file_name, int m, int n, const double
  */
 SATUTIL_API int table_write_i4(const char *file_name, int m, int n, const int *table);
 
-/** @{ */
-/** Release a table from table_read_* of the same type; null is ignored. */
+/** Releases a table of doubles from a table_read_r8 function (or the
+ * r8mat readers); null is ignored. */
 SATUTIL_API void table_free_r8(double *table);
+/** Releases a table of integers from a table_read_i4 function (or the i4mat
+ * readers); null is ignored. */
 SATUTIL_API void table_free_i4(int *table);
+/** Releases a table of floats from a table_read_r4 function (or
+ * r4mat_data_read); null is ignored. */
 SATUTIL_API void table_free_r4(float *table);
 /** @} */
 
 /* ---- Interpolation (single precision) ---- */
 
-/** @file
- * @par Interpolation
+/** @name Interpolation
  * Single precision. Tables are n abscissas in increasing order and n
- * ordinates. */
+ * ordinates. Any thread.
+ * @{ */
 
 /** Second derivatives y2[0..n-1] of the cubic spline through (x, y). An end
  * slope above 9.9e29 (pass 1.0e30) makes that end natural (second
@@ -297,6 +337,8 @@ SATUTIL_API void lspline(const float *xa, const float *ya, int n, const float *x
  * interval. n == 1 gives ya[0]; n < 1 gives NaN. */
 SATUTIL_API float linterp(const float *xa, const float *ya, int n, float x);
 
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
@@ -306,96 +348,111 @@ SATUTIL_API float linterp(const float *xa, const float *ya, int n, float x);
 
 /* ---- Table files, standard-string layer ---- */
 
-/** @file
- * @par Table files from C++
+/** @name Table files from C++
  * As the C layer; tables returned are made with new[] and released by the
  * caller with delete[] (or table_free_*). These functions do not throw
- * (building their std::string arguments may, as anywhere). */
+ * (building their std::string arguments may, as anywhere). Any thread, as the
+ * C layer.
+ * @{ */
 
-/** As table_column_count. */
+/** As table_column_count: the number of fields of the first data line, or
+ * -1 after a report. */
 SATUTIL_API int file_column_count(std::string file_name);
-/** As table_row_count. */
+/** As table_row_count: the number of data lines, or -1 after a report. */
 SATUTIL_API int file_row_count(std::string file_name);
 
-/** @{ */
-/** m = the column count and n = the row count. When the column count is 0
- * or less, reports "FILE_COLUMN_COUNT failed." and sets n to -1; when the
- * row count is 0 or less, reports "FILE_ROW_COUNT failed.". */
+/** Sets m to the column count and n to the row count of a table of doubles.
+ * When the column count is 0 or less, reports "FILE_COLUMN_COUNT failed."
+ * under "R8MAT_HEADER_READ - Fatal error!" and sets n to -1; when the row
+ * count is 0 or less, reports "FILE_ROW_COUNT failed.". */
 SATUTIL_API void r8mat_header_read(std::string file_name, int &m, int &n);
+/** Sets m to the column count and n to the row count of a table of
+ * integers, as r8mat_header_read (reports headed "I4MAT_HEADER_READ - Fatal
+ * error!"). */
 SATUTIL_API void i4mat_header_read(std::string file_name, int &m, int &n);
-/** @} */
 
-/** @{ */
-/** As table_read_r8, table_read_i4 and table_read_r4. */
+/** As table_read_r8: a new table of m*n doubles (index i*n + j), or null. */
 SATUTIL_API double *r8mat_data_read(std::string file_name, int m, int n);
+/** As table_read_i4: a new table of m*n integers (index i*n + j), or null. */
 SATUTIL_API int *i4mat_data_read(std::string file_name, int m, int n);
+/** As table_read_r4: a new table of m*n floats (index i*n + j), or null. */
 SATUTIL_API float *r4mat_data_read(std::string file_name, int m, int n);
-/** @} */
 
-/** @{ */
-/** The header read, then the data read with the m and n found, on one open
- * of the file (as table_read_r8_all and table_read_i4_all); n is then set
- * to the rows stored and the table is laid out for that n (index i*n + j),
- * so a line that was skipped leaves no row behind. A file that fails to
- * read gives null after the counter's report and the header read's
+/** Reads a whole table of doubles: the header read, then the data read with
+ * the m and n found, on one open of the file (as table_read_r8_all); n is
+ * then set to the rows stored and the table is laid out for that n (index
+ * i*n + j), so a line that was skipped leaves no row behind. A file that
+ * fails to read gives null after the counter's report and the header read's
  * ("FILE_COLUMN_COUNT failed." with n = -1, or "FILE_ROW_COUNT failed."). */
 SATUTIL_API double *r8mat_read(std::string file_name, int &m, int &n);
+/** Reads a whole table of integers as r8mat_read does (as
+ * table_read_i4_all, with the "I4MAT_HEADER_READ" and "I4MAT_DATA_READ"
+ * reports); null when the file fails to read. */
 SATUTIL_API int *i4mat_read(std::string file_name, int &m, int &n);
-/** @} */
 
-/** @{ */
-/** Writes n lines of m values (writer layout, index j*m + i), each value
- * after two spaces as `"%24.16g"` or `"%10d"`. Replaces the file; reports when
- * it cannot be opened or not be written whole, the close included ("  Could
- * not write the output file."). table_write_r8 and table_write_i4 do the same
- * and return whether it worked. */
+/** Writes n lines of m doubles (writer layout, index j*m + i), each after
+ * two spaces as `"%24.16g"`. Replaces the file; reports on stderr under
+ * "R8MAT_WRITE - Fatal error!" when it cannot be opened or not be written
+ * whole, the close included ("  Could not write the output file.").
+ * table_write_r8 does the same and returns whether it worked. */
 SATUTIL_API void r8mat_write(std::string file_name, int m, int n, const double *table);
+/** Writes n lines of m integers (writer layout, index j*m + i), each after
+ * two spaces as `"%10d"`. Replaces the file; reports on stderr under
+ * "I4MAT_WRITE - Fatal error!" when it cannot be opened or not be written
+ * whole, the close included. table_write_i4 does the same and returns
+ * whether it worked. */
 SATUTIL_API void i4mat_write(std::string file_name, int m, int n, const int *table);
+
 /** @} */
 
 /* ---- Matrix printing on std::cout (column-major m by n matrices) ---- */
 
-/** @file
- * @par Matrix printing
- * The printers write column-major m by n matrices to std::cout. A title
- * that is not empty or all blank is printed first after an empty line.
- * Integers are printed in blocks of 10 columns, doubles in blocks of 5, each
- * double in the stream's current floating-point format. The row range is
- * clamped to 1..m and the column range to 1..n. */
+/** @name Matrix printing
+ * The printers write column-major m by n matrices to std::cout. A title that
+ * is not empty or all blank is printed first after an empty line. Integers are
+ * printed in blocks of 10 columns, doubles in blocks of 5, each double in the
+ * stream's current floating-point format. The row range is clamped to 1..m and
+ * the column range to 1..n. One thread at a time, and not while other code
+ * prints to std::cout.
+ * @{ */
 
-/** @{ */
-/** Prints the whole matrix a, columns across and rows down. */
+/** Prints the whole integer matrix a on std::cout, columns across and rows
+ * down, in blocks of 10 columns. */
 SATUTIL_API void i4mat_print(int m, int n, const int *a, std::string title);
+/** Prints the whole double matrix a on std::cout, columns across and rows
+ * down, in blocks of 5 columns. */
 SATUTIL_API void r8mat_print(int m, int n, const double *a, std::string title);
-/** @} */
-/** @{ */
-/** Prints rows ilo..ihi and columns jlo..jhi of a, columns across and rows
- * down. */
+/** Prints rows ilo..ihi and columns jlo..jhi of the integer matrix a on
+ * std::cout, columns across and rows down. */
 SATUTIL_API void i4mat_print_some(int m, int n, const int *a, int ilo, int jlo, int ihi, int jhi,
                                   std::string title);
+/** Prints rows ilo..ihi and columns jlo..jhi of the double matrix a on
+ * std::cout, columns across and rows down. */
 SATUTIL_API void r8mat_print_some(int m, int n, const double *a, int ilo, int jlo, int ihi, int jhi,
                                   std::string title);
-/** @} */
-/** @{ */
-/** As r8mat_print and r8mat_print_some, with rows across, columns down. */
+/** As r8mat_print, with rows across and columns down. */
 SATUTIL_API void r8mat_transpose_print(int m, int n, const double *a, std::string title);
+/** As r8mat_print_some, with rows across and columns down. */
 SATUTIL_API void r8mat_transpose_print_some(int m, int n, const double *a, int ilo, int jlo,
                                             int ihi, int jhi, std::string title);
+
 /** @} */
 
 /* ---- Test matrices ---- */
 
-/** @file
- * @par Test matrices
- * Made with new[]; the caller releases them with delete[]. All return null
- * for a negative size or an element count above INT_MAX. */
+/** @name Test matrices
+ * Made with new[]; the caller releases them with delete[]. All return null for
+ * a negative size or an element count above INT_MAX. Any thread.
+ * @{ */
 
-/** @{ */
-/** Entry (i, j) = fac*i + j, fac = 10^(i4_log_10(n) + 1); the integer form
- * saturates at INT_MAX. */
+/** A new m by n integer matrix whose entry (i, j) is fac*i + j, fac =
+ * 10^(i4_log_10(n) + 1), saturating at INT_MAX; null for a negative size or
+ * more than INT_MAX entries. */
 SATUTIL_API int *i4mat_indicator(int m, int n);
+/** A new m by n double matrix whose entry (i, j) is fac*i + j, fac =
+ * 10^(i4_log_10(n) + 1); null for a negative size or more than INT_MAX
+ * entries. */
 SATUTIL_API double *r8mat_indicator(int m, int n);
-/** @} */
 
 /** The m by n matrix inside a border of zeros, (m+2) by (n+2). */
 SATUTIL_API int *i4mat_border_add(int m, int n, const int *table);
@@ -409,7 +466,13 @@ SATUTIL_API int *i4mat_border_cut(int m, int n, const int *table);
  * stored, null returned). */
 SATUTIL_API double *r8mat_uniform_01(int m, int n, int *seed);
 
+/** @} */
+
 /* ---- Texts and numbers ---- */
+
+/** @name Texts and numbers
+ * Any thread.
+ * @{ */
 
 /** Length of s without its trailing spaces (code 32 only). */
 SATUTIL_API int s_len_trim(std::string s);
@@ -431,7 +494,30 @@ SATUTIL_API bool s_to_i4vec(std::string s, int n, int *ivec);
  * blanks allowed after the sign and after the number. A comma or semicolon
  * ends the number and is consumed. lchar receives the number of
  * characters used; error is true (result 0) when no digit or exponent
- * digits were found. "-1.25E+2" gives -125, "1.5D-1" 0.15, "3,4" 3. */
+ * digits were found. "-1.25E+2" gives -125, "1.5D-1" 0.15, "3,4" 3.
+ *
+ * The value is ((sign * 10^e) * m) / 10^d, the mantissa m = 10 m + digit
+ * and the divisor built in doubles, so a long mantissa rounds as those
+ * steps do (not always to the nearest double). Where a step leaves the
+ * normal doubles (m * 10^e overflows; 10^e or the result is subnormal or
+ * 0) the result is instead the text's correctly rounded value, so every
+ * text that denotes a finite double reads as one. At the ends of the range:
+ *   - 0 (of the text's sign): a mantissa of zeros, whatever the exponent
+ *     ("0e400"), and texts below half the smallest subnormal ("1e-400",
+ *     "2.4703282292062327e-324");
+ *   - subnormals: the texts between that and DBL_MIN, correctly rounded
+ *     ("4.9406564584124654e-324", "1e-310");
+ *   - +-DBL_MAX: texts up to DBL_MAX and half its last unit (correctly
+ *     rounded), and texts above DBL_MAX by less than one unit of their last
+ *     written digit with their first digit in the 10^308 place, which is
+ *     DBL_MAX rounded up to fewer digits: "1.797693134862316e+308" (what
+ *     table_write_r8 writes), "1.8e308", "2e308"; trailing zeros are
+ *     written digits ("1.7976931348623160e308" is inf);
+ *   - +-inf: every other text beyond ("1e309", "3e308",
+ *     "1.7976931348623159e308");
+ *   - an exponent with decimals ("1e-320.5") rounds once more, in 10^f:
+ *     within two units of the last place of the value it denotes.
+ * No text gives NaN. */
 SATUTIL_API double s_to_r8(std::string s, int &lchar, bool &error);
 /** n reals separated by blanks, tabs, commas or semicolons into rvec; true
  * on error (the failing value is stored as 0). */
@@ -453,6 +539,8 @@ SATUTIL_API int i4_min(int i1, int i2);
 /** Prints the local time as `"%d %B %Y %I:%M:%S %p"` and a line feed on
  * stdout, through a text buffer of the calling thread. */
 SATUTIL_API void timestamp(void);
+
+/** @} */
 
 #endif /* __cplusplus */
 

@@ -25,7 +25,12 @@
  * A library call made from the program's own callbacks (an option callback,
  * a parser of the argument parser, a version hook) fails on its own; an
  * error the callback leaves stored (does not clear) also ends the call that
- * ran the callback, as it would have ended the program there. */
+ * ran the callback, as it would have ended the program there.
+ *
+ * @par Example
+ * @include util_example.c
+ * It prints:
+ * @verbinclude util_example.out */
 #ifndef SATUTIL_UTIL_H
 #define SATUTIL_UTIL_H
 
@@ -39,11 +44,17 @@
 extern "C" {
 #endif
 
-/** @{ */
-/** Error modes of satutil_set_error_mode. */
+/** Error mode of satutil_set_error_mode: a failure the library cannot hand
+ * back ends the program (every thread starts in it). */
 #define SATUTIL_ERRORS_EXIT 0
+/** Error mode of satutil_set_error_mode: a failure the library cannot hand
+ * back is stored for satutil_last_error, and the call returns its "Return
+ * mode" value. */
 #define SATUTIL_ERRORS_RETURN 1
-/** @} */
+
+/** @name Error mode
+ * Any thread: the mode and the stored error belong to the calling thread.
+ * @{ */
 
 /** Sets the calling thread's error mode (#SATUTIL_ERRORS_EXIT or
  * #SATUTIL_ERRORS_RETURN) and returns the previous one; any other mode
@@ -74,6 +85,12 @@ SATUTIL_API int satutil_last_error_origin(const char **key, const char **source,
 /** Forgets the calling thread's stored error. */
 SATUTIL_API void satutil_clear_error(void);
 
+/** @} */
+
+/** @name Texts
+ * Any thread.
+ * @{ */
+
 /** Removes leading and trailing white space (isspace) from str in place.
  * A null str is ignored. */
 SATUTIL_API void trimBlanks(char *str);
@@ -83,22 +100,32 @@ SATUTIL_API void trimBlanks(char *str);
  * empty text. Returns null only when memory is exhausted. */
 SATUTIL_API char *trimBlanksDup(const char *str);
 
-/** @{ */
-/** Convert str to lower (upper) case in place and return str. str must not
- * be null. */
+/** Converts str (not null) to lower case in place and returns str. */
 SATUTIL_API char *lowcase(char *str);
+/** Converts str (not null) to upper case in place and returns str. */
 SATUTIL_API char *upcase(char *str);
-/** @} */
 
 /** 1 when str is an optional single sign followed by one or more decimal
  * digits and nothing else, 0 otherwise. The range is not checked. */
 SATUTIL_API int isValidInt(const char *str);
+
+/** @} */
+
+/** @name Memory
+ * Any thread.
+ * @{ */
 
 /** Returns a zero-filled block of size bytes, released with free(). On
  * failure prints `"-E- allocateMemory line 11 : error allocating memory for
  * <name>."` on stdout and ends the program with status 1. Return mode: null,
  * with that text and status 1 stored. */
 SATUTIL_API void *allocateMemory(size_t size, const char *name);
+
+/** @} */
+
+/** @name Byte order
+ * Any thread.
+ * @{ */
 
 /** The host's byte-order code: 1 on a little-endian host, 0 on a big-endian
  * one. */
@@ -127,6 +154,12 @@ SATUTIL_API size_t fread_swap(int order, void *buffer, size_t size, size_t count
 SATUTIL_API size_t fwrite_swap(int order, const void *data, size_t size, size_t count,
                                FILE *stream);
 
+/** @} */
+
+/** @name Files, look-up tables and Fortran helpers
+ * Any thread.
+ * @{ */
+
 /** Size in bytes of the file at path (links followed); -1 when the file
  * cannot be examined or is 2 GiB or larger (the result cannot hold it). */
 SATUTIL_API int32_t filesize(const char *path);
@@ -150,8 +183,15 @@ SATUTIL_API int32_t lenstr_(const char *text, size_t length);
  * again. */
 SATUTIL_API int getlut_file(const char *path, int16_t *first, int16_t *second, int16_t *third);
 
+/** @} */
+
+/** @name Program variable
+ * @{ */
+
 /** Set to 1 at load; the library itself never reads or writes it. */
 SATUTIL_API extern int want_verbose;
+
+/** @} */
 
 #ifdef __cplusplus
 }

@@ -153,7 +153,7 @@ char **take_slot(argpar *root) noexcept {
 // Reads the whole regular file at path into a new buffer held by root.
 // 0, ARGPAR_ERR_PARFILE (cannot be opened or read whole) or ARGPAR_ERR_NOMEM.
 int load_file(argpar *root, const char *path, char **text, size_t *size) noexcept {
-  satutil::util::detail::InputFile file(std::fopen(path, "rb"));
+  satutil::util::detail::InputFile file(satutil::util::detail::open_input(path, "rb"));
   // The stream itself is allocated: a file that exists may fail to open for lack of memory.
   if (!file) return errno == ENOMEM ? ARGPAR_ERR_NOMEM : ARGPAR_ERR_PARFILE;
   FILE *f = file.get();

@@ -139,7 +139,7 @@ void readFile(clo_list *list, const char *fileName, const clo_option *includedBy
               "-E- clo_readFile: parameter file - %s is nested too deep (more than %d files in a "
               "chain of par includes)\n",
               source.text(), maxParDepth);
-  InputFile file(std::fopen(fileName, "r"));
+  InputFile file(satutil::util::detail::open_input(fileName));
   if (!file) {
     // The stream is allocated: lack of memory is not a missing file.
     if (errno == ENOMEM) detail::outOfMemory();

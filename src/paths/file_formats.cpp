@@ -15,6 +15,7 @@
 
 #include "paths/file_formats_loader.hpp"
 #include "util/errors.hpp"
+#include "util/file_io.hpp"
 #include "util/line_reader.hpp"
 
 namespace {
@@ -251,7 +252,7 @@ int loadFileFormats() {
       parse_file_name(SATUTIL_INSTALLED_DATA_DIR "/common/file_formats.txt", path);
     else
       parse_file_name("$MRDATAROOT/common/file_formats.txt", path);
-    std::FILE *stream = std::fopen(path, "r");
+    std::FILE *stream = satutil::util::detail::open_input(path);
     if (stream == nullptr) {
       // The stream is allocated: a file that is there may fail to open for
       // lack of memory, which is said as such.

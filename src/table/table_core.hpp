@@ -32,7 +32,8 @@ int parse_i4(const char *s, std::size_t len, std::size_t *last, bool *error) noe
 
 // The real-number state machine. Its arithmetic is fixed: the mantissa and
 // the divisor are built as doubles (m = 10 m + d, q = 10 q), the result is
-// ((sign * 10^e) * m) / q.
+// ((sign * 10^e) * m) / q; where a step leaves the normal doubles, the
+// text's correctly rounded value (see s_to_r8 in table.h).
 double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error) noexcept;
 
 // n values, each parsed from where the previous one ended; true on error

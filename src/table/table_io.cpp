@@ -141,7 +141,7 @@ int count_columns(std::FILE *file, FileName file_name) noexcept {
 }
 
 int count_columns(FileName file_name) noexcept {
-  InputFile file(std::fopen(file_name.data(), "r"));
+  InputFile file(satutil::util::detail::open_input(file_name.data()));
   if (!file) {
     report_column_open(file_name);
     return -1;
@@ -176,7 +176,7 @@ int count_rows(std::FILE *file, FileName file_name) noexcept {
 }
 
 int count_rows(FileName file_name) noexcept {
-  InputFile file(std::fopen(file_name.data(), "r"));
+  InputFile file(satutil::util::detail::open_input(file_name.data()));
   if (!file) {
     if (no_memory_to_open("FILE_ROW_COUNT - Fatal error!\n", file_name)) return -1;
     report({"\n", "FILE_ROW_COUNT - Fatal error!\n", "  Could not open the input file: \"",
@@ -285,6 +285,7 @@ Elem *read_data(std::FILE *file, FileName file_name, int m, int n, const Heading
   std::uint64_t size = 0;
   const unsigned threads = rows > 0 ? threads_for(file, &size) : 1;
   if (threads > 1) {
+    detail::advise_huge_pages(table.get(), count * sizeof(Elem));
     const detail::SplitRows split = {file_name,
                                      headings.warning,
                                      headings.fatal,
@@ -337,7 +338,7 @@ Elem *read_data(std::FILE *file, FileName file_name, int m, int n, const Heading
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
 Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
                 std::size_t *stored = nullptr) noexcept {
-  InputFile file(std::fopen(file_name.data(), "r"));
+  InputFile file(satutil::util::detail::open_input(file_name.data()));
   if (!file) {
     if (no_memory_to_open(headings.fatal, file_name)) return nullptr;
     report({"\n", headings.fatal, "  Could not open the input file: \"", file_name, "\"\n"});
@@ -355,7 +356,7 @@ Elem *read_data(FileName file_name, int m, int n, const Headings &headings,
 template <class Elem, class Value, bool (*Parse)(const char *, std::size_t, int, Value *) noexcept>
 Elem *read_all(FileName file_name, int &m, int &n, const char *header_heading,
                const Headings &headings) noexcept {
-  InputFile file(std::fopen(file_name.data(), "r"));
+  InputFile file(satutil::util::detail::open_input(file_name.data()));
   if (!file) {
     const int cause = errno;
     report_column_open(file_name);

@@ -2,8 +2,12 @@
 // readers use, and the public standard-string forms over them.
 #include <satutil/table.h>
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -248,7 +252,7 @@ enum class State : std::uint8_t {
   exp_point,     // a decimal point in the exponent
   exp_fraction,  // the exponent's decimal digits
   after,         // a blank after the number
-  end,
+  end,           // (end and separator come last: the scanner tests >= end)
   separator,
 };
 constexpr std::size_t kStates = 11;
@@ -284,6 +288,140 @@ inline bool incomplete(State state) noexcept {
   return (kIncomplete >> static_cast<unsigned>(state)) & 1u;
 }
 
+// Neither zero, subnormal, infinite nor NaN.
+inline bool is_normal(double x) noexcept {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return ((bits >> 52) & 0x7ffu) - 1u < 0x7feu;
+}
+
+// The significant digits of a mantissa, as the text writes them, for a
+// correctly rounded reading: 800 digits decide the rounding of any double
+// (a halfway point has at most 767), and a 1 after them stands for any
+// nonzero digits dropped.
+class Digits {
+ public:
+  static constexpr std::size_t kKept = 800;
+
+  // The mantissa of the number in s[0, end): past the blanks, separators
+  // and sign before it, digits with at most one point among them.
+  Digits(const char *s, std::size_t end) noexcept {
+    std::size_t i = 0;
+    while (i < end && (kind_of(s[i]) == Kind::blank || kind_of(s[i]) == Kind::separator ||
+                       kind_of(s[i]) == Kind::sign))
+      ++i;
+    bool point = false;
+    for (; i < end; ++i) {
+      if (s[i] == '.' && !point) {
+        point = true;
+        continue;
+      }
+      if (!is_digit(s[i])) break;
+      if (point) --place_;
+      if (count_ == 0 && s[i] == '0') continue;
+      if (count_ < kKept) {
+        text_[count_++] = s[i];
+      } else {
+        ++place_;
+        dropped_nonzero_ = dropped_nonzero_ || s[i] != '0';
+      }
+    }
+    if (dropped_nonzero_) {
+      text_[count_++] = '1';
+      --place_;
+    }
+  }
+
+  // The correctly rounded value of digits x 10^(place + shift), 0 or
+  // infinite beyond the range of the doubles.
+  double value(std::int64_t shift) const noexcept { return read(text_, count_, place_ + shift); }
+
+  // The value scaled into [1, 10), and the power of ten of its first digit.
+  double leading(std::int64_t shift, std::int64_t *first) const noexcept {
+    *first = place_ + shift + static_cast<std::int64_t>(count_) - 1;
+    return read(text_, count_, 1 - static_cast<std::int64_t>(count_));
+  }
+
+  // Whether digits x 10^(place + shift), above DBL_MAX, exceed it by less
+  // than one unit of the last written digit, with the first digit in the
+  // place of DBL_MAX's first (10^308). Not when digits were dropped: the
+  // last one kept is then far below that of DBL_MAX's units.
+  bool rounds_dbl_max_up(std::int64_t shift) const noexcept {
+    const std::int64_t last = place_ + shift;
+    if (dropped_nonzero_ || last + static_cast<std::int64_t>(count_) - 1 != 308) return false;
+    // One unit less in the last place, compared with DBL_MAX's digits.
+    char less[kKept];
+    std::memcpy(less, text_, count_);
+    std::size_t k = count_;
+    while (less[--k] == '0') less[k] = '9';
+    --less[k];
+    static constexpr char kMax[] =
+        "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
+        "86327668781715404589535143824642343213268894641827684675467035375169860499105765512820762"
+        "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
+        "168738177180919299881250404026184124858368";
+    static_assert(sizeof kMax - 1 == 309, "DBL_MAX has 309 digits");
+    for (std::size_t j = 0; j < std::max(count_, sizeof kMax - 1); ++j) {
+      const char a = j < count_ ? less[j] : '0';
+      const char b = j < sizeof kMax - 1 ? kMax[j] : '0';
+      if (a != b) return a < b;
+    }
+    return false;
+  }
+
+  // The correctly rounded value of the n digits d x 10^e.
+  static double read(const char *d, std::size_t n, std::int64_t e) noexcept {
+    char text[kKept + 32];
+    std::memcpy(text, d, n);
+    text[n] = 'e';
+    const auto written = std::to_chars(text + n + 1, text + sizeof text, e);
+    double value = 0.0;
+    fast_float::from_chars(text, written.ptr, value);
+    return value;
+  }
+
+ private:
+  char text_[kKept + 1];
+  std::size_t count_ = 0;
+  std::int64_t place_ = 0;  // the power of ten of the last digit kept
+  bool dropped_nonzero_ = false;
+};
+
+// The magnitude of the number in s[0, end) with the exponent e / divisor
+// (a mantissa other than zero). For a whole exponent its correctly rounded
+// value, a text just above DBL_MAX (as a writer that rounds DBL_MAX up to
+// fewer digits writes it) giving DBL_MAX. For an exponent with decimals,
+// 10^f is the one rounded step: the mantissa is read into [1, 10),
+// multiplied by 10^(f - n) for the whole n below f, and that product's
+// exact decimal value read correctly rounded at 10^n. Out of line and
+// given values only, so that the scanner's loop keeps the number in
+// registers.
+[[gnu::cold, gnu::noinline]] double beyond_range(const char *s, std::size_t end, std::int64_t e,
+                                                 std::int64_t divisor) noexcept {
+  const Digits digits(s, end);
+  if (divisor == 1) {
+    const double magnitude = digits.value(e);
+    return std::isinf(magnitude) && digits.rounds_dbl_max_up(e) ? DBL_MAX : magnitude;
+  }
+  // e / divisor = whole + part / divisor with 0 <= part < divisor
+  std::int64_t whole = e / divisor, part = e % divisor;
+  if (part < 0) {
+    whole -= 1;
+    part += divisor;
+  }
+  std::int64_t first = 0;
+  const double scaled = digits.leading(whole, &first) *
+                        std::pow(10.0, static_cast<double>(part) / static_cast<double>(divisor));
+  // scaled lies in [1, 100): 60 decimals write it exactly.
+  char text[128];
+  const auto written =
+      std::to_chars(text, text + sizeof text, scaled, std::chars_format::fixed, 60);
+  std::size_t n = 0;
+  for (const char *p = text; p < written.ptr; ++p)
+    if (*p != '.') text[n++] = *p;
+  return Digits::read(text, n, first - 60);
+}
+
 // What has been read of one number, and its value by the fixed arithmetic.
 struct Number {
   double sign = 1.0;
@@ -301,15 +439,26 @@ struct Number {
     }
   }
 
-  double value() const noexcept {
+  // The fixed arithmetic, where its steps keep within the normal doubles;
+  // past them (an overflow, an underflow, a subnormal power or result) the
+  // value the text denotes (beyond_range). The number is s[0, end).
+  double value(const char *s, std::size_t end) const noexcept {
     double power = 1.0;
+    bool normal_power = true;
     if (exponent != 0) {
       const std::int64_t e = exponent_sign * exponent;
       power = exponent_divisor == 1
                   ? power_of_ten(e)
                   : std::pow(10.0, static_cast<double>(e) / static_cast<double>(exponent_divisor));
+      normal_power = is_normal(power);
     }
-    return ((sign * power) * mantissa.value()) / divisor(decimals);
+    const double result = ((sign * power) * mantissa.value()) / divisor(decimals);
+    // A normal result had no overflow or underflow in its last two steps (the
+    // divisor is at least 1); a subnormal power is the one loss it can hide.
+    if (normal_power && is_normal(result)) return result;
+    // Zero whatever the exponent: no NaN of 0 * inf.
+    if (mantissa.value() == 0.0) return sign * 0.0;
+    return sign * beyond_range(s, end, exponent_sign * exponent, exponent_divisor);
   }
 };
 
@@ -334,6 +483,10 @@ std::size_t take_digits(State state, const char *s, std::size_t i, std::size_t e
 
 }  // namespace
 
+// Walks kNext over the text without its trailing spaces. The number ends
+// before a character that leads to `end` (lchar is its position), after a
+// separator, or at the end of the text (lchar is the trimmed length); it
+// fails when it ends in an incomplete state, unless a separator ended it.
 double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error) noexcept {
   const std::size_t nchar = len_trim(s, len);
   *error = false;
@@ -344,35 +497,26 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
     return 0.0;
   }
   Number number;
-  State state = State::start;
+  State state = State::start, next = State::start;
   std::size_t i = skip_spaces(s, 0, nchar);
-  for (;;) {
-    if (i == nchar) {
-      *lchar = nchar;
-      break;
-    }
+  bool separated = false;
+  for (; i < nchar; state = next) {
     const char c = s[i];
     const Kind kind = kind_of(c);
-    const State next = kNext[static_cast<std::size_t>(state)][static_cast<std::size_t>(kind)];
+    next = kNext[static_cast<std::size_t>(state)][static_cast<std::size_t>(kind)];
     if (next >= State::end) {
-      if (next == State::end) {
-        *lchar = i;
-        break;
-      }
-      // A separator ends the number successfully whatever was read.
-      *lchar = i + 1;
-      return number.value();
+      separated = next == State::separator;
+      break;
     }
-    state = next;
     if (kind == Kind::digit) {
-      i = take_digits(state, s, i, nchar, number);
+      i = take_digits(next, s, i, nchar, number);
     } else if (kind == Kind::blank) {
       // A blank leads only to states that keep blanks: the spaces after it
       // go at once (right-aligned columns have many).
       i = skip_spaces(s, i + 1, nchar);
     } else {
       if (c == '-') {
-        if (state == State::sign)
+        if (next == State::sign)
           number.sign = -1.0;
         else
           number.exponent_sign = -1;
@@ -380,11 +524,13 @@ double parse_r8(const char *s, std::size_t len, std::size_t *lchar, bool *error)
       ++i;
     }
   }
-  if (incomplete(state)) {
+  // A separator ends the number successfully whatever was read.
+  *lchar = separated ? i + 1 : i;
+  if (!separated && incomplete(state)) {
     *error = true;
     return 0.0;
   }
-  return number.value();
+  return number.value(s, i);
 }
 
 namespace {

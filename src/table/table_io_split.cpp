@@ -3,15 +3,17 @@
 //
 // A file is cut into pieces of equal size; a line belongs to the piece in
 // which it starts. Threads take the pieces in file order, read each with
-// pread into a buffer of their own and parse its lines into rows of their
-// own. A parsed piece then waits for its turn: in file order, each piece
-// learns how many rows and lines come before it, writes the reports of its
-// skipped lines and takes as many rows as the read still wants; it then
-// copies them into the table outside the turn. Memory beyond the table is
-// one piece of text and its rows per thread. Every thread is joined before
+// pread into a buffer of their own and parse its lines into rows, which the
+// piece keeps in a slot (four slots a thread). A parsed piece then waits for
+// its turn: in file order, each piece learns how many rows and lines come
+// before it, writes the reports of its skipped lines and takes as many rows
+// as the read still wants; its rows are then copied into the table outside
+// the turn, and the slot is free again. Memory beyond the table is one piece
+// of text and four pieces of rows per thread. Every thread is joined before
 // a call returns.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -49,10 +51,14 @@ int clamp_threads(long count) noexcept {
 // CPUs this process may run on.
 int default_threads() noexcept {
   if (const char *text = std::getenv("SATUTIL_TABLE_THREADS")) {
+    // errno stays as the caller had it.
+    const int saved = errno;
     char *end = nullptr;
     errno = 0;
     const long count = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && errno == 0 && count >= 1) return clamp_threads(count);
+    const bool whole = end != text && *end == '\0' && errno == 0 && count >= 1;
+    errno = saved;
+    if (whole) return clamp_threads(count);
   }
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
@@ -141,7 +147,7 @@ class PieceText {
   static constexpr std::size_t kTail = std::size_t{1} << 12;
 
  public:
-  // Reads piece p; false on a read error or when memory runs out (failed()
+  // Reads piece p; false on a read error or when memory runs out (failure()
   // tells which).
   bool load(int fd, const Layout &layout, std::uint64_t p) noexcept {
     fd_ = fd;
@@ -153,9 +159,13 @@ class PieceText {
     const std::size_t want = static_cast<std::size_t>(end - from_);
     len_ = 0;
     at_end_ = false;
-    read_failed_ = false;
+    failure_ = SplitStatus::ok;
     // Room for the piece and the end of its last line, unless that is long.
-    if (!text_.reserve(want + kTail, 0) || !fill(want)) return false;
+    if (!text_.reserve(want + kTail, 0)) {
+      failure_ = SplitStatus::no_memory;
+      return false;
+    }
+    if (!fill(want)) return false;
     // Lines start at first_ and after every line feed before stop_; the last
     // piece takes every line up to the end of the file.
     stop_ = last ? SIZE_MAX : want;
@@ -172,7 +182,7 @@ class PieceText {
   }
 
   // The next line of the piece, without its line feed; false after the last
-  // one or on a failure.
+  // one or on a failure (failure() tells).
   bool next(const char **line, std::size_t *line_len) noexcept {
     if (first_ >= stop_) return false;
     std::size_t scanned = first_;
@@ -201,15 +211,19 @@ class PieceText {
     }
   }
 
-  bool read_failed() const noexcept { return read_failed_; }
+  // ok, or why the piece could not be read whole.
+  SplitStatus failure() const noexcept { return failure_; }
 
  private:
   // Reads on until `want` bytes are held or the file ends.
   bool fill(std::size_t want) noexcept {
-    if (!text_.reserve(want, len_)) return false;
+    if (!text_.reserve(want, len_)) {
+      failure_ = SplitStatus::no_memory;
+      return false;
+    }
     const long long got = read_at(fd_, text_.data + len_, want - len_, from_ + len_);
     if (got < 0) {
-      read_failed_ = true;
+      failure_ = SplitStatus::read_error;
       return false;
     }
     len_ += static_cast<std::size_t>(got);
@@ -221,7 +235,8 @@ class PieceText {
   int fd_ = -1;
   std::uint64_t from_ = 0;  // file offset of text_.data[0]
   std::size_t len_ = 0, first_ = 0, stop_ = 0;
-  bool at_end_ = false, read_failed_ = false;
+  bool at_end_ = false;
+  SplitStatus failure_ = SplitStatus::ok;
 };
 
 // Runs work(0) on the calling thread and work(1 .. threads-1) on threads of
@@ -258,14 +273,10 @@ struct Counter {
       if (p >= layout.count) break;
       const char *line;
       std::size_t len;
-      bool ok = text.load(fd, layout, p);
-      if (ok) {
+      if (text.load(fd, layout, p))
         while (text.next(&line, &len)) rows_here += is_data(line, len);
-        ok = !text.read_failed();
-      }
-      if (!ok) {
-        status.store(static_cast<int>(text.read_failed() ? SplitStatus::read_error
-                                                         : SplitStatus::no_memory));
+      if (text.failure() != SplitStatus::ok) {
+        status.store(static_cast<int>(text.failure()));
         break;
       }
     }
@@ -283,7 +294,10 @@ struct Skip {
 // A parsed piece waiting for its turn. A thread that has parsed a piece
 // goes on with the next one while the piece waits, so that a thread that
 // is slow with the piece before (or that the system has put aside) holds
-// the others up only once every slot is taken.
+// the others up only once every slot is taken. With two slots a thread, 8
+// threads on a loaded machine waited for a slot up to a third of the time
+// of a read of 398 MB; with four, no more than a twentieth.
+constexpr unsigned kSlotsPerThread = 4;
 struct Slot {
   enum State { free, parsing, ready, copying };
   State state = free;
@@ -303,7 +317,7 @@ class Reader {
         rows_(rows),
         table_(table),
         n_(n),
-        slot_count_(2 * std::size_t{threads}),
+        slot_count_(kSlotsPerThread * std::size_t{threads}),
         slots_(new (std::nothrow) Slot[slot_count_]) {
     if (!slots_) {
       stop_with(SplitStatus::no_memory);
@@ -352,7 +366,7 @@ class Reader {
     slot.lines = slot.count = 0;
     slot.status = SplitStatus::ok;
     if (!text.load(fd_, layout_, p)) {
-      slot.status = text.read_failed() ? SplitStatus::read_error : SplitStatus::no_memory;
+      slot.status = text.failure();
       return;
     }
     const char *line;
@@ -374,7 +388,7 @@ class Reader {
       slot.status = SplitStatus::no_memory;
       return;
     }
-    if (text.read_failed()) slot.status = SplitStatus::read_error;
+    slot.status = text.failure();
     slot.lines = n;
     slot.count = k;
   }
@@ -453,6 +467,20 @@ unsigned split_threads(std::uint64_t size) noexcept {
   if (threads <= 1) return 1;
   const Layout layout = layout_for(size, threads);
   return layout.count < threads ? static_cast<unsigned>(layout.count) : threads;
+}
+
+void advise_huge_pages(void *table, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  if (bytes < 4 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(table);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)table;
+  (void)bytes;
+#endif
 }
 
 SplitStatus split_count(int fd, std::uint64_t size, unsigned threads, std::size_t *rows) noexcept {

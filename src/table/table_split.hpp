@@ -49,6 +49,12 @@ enum class SplitStatus { ok, read_error, no_memory };
 SplitStatus split_read(int fd, std::uint64_t size, unsigned threads, const SplitRows &rows,
                        void *table, std::size_t n, std::size_t *stored) noexcept;
 
+// Asks for the table's memory in huge pages where the system gives them on
+// request: the threads of a read that write a table of hundreds of
+// megabytes then take a few hundred page faults, not a hundred thousand.
+// Only a hint; nothing changes for a small table.
+void advise_huge_pages(void *table, std::size_t bytes) noexcept;
+
 // The number of data lines of the file open on fd. Reports nothing.
 SplitStatus split_count(int fd, std::uint64_t size, unsigned threads, std::size_t *rows) noexcept;
 

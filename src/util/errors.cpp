@@ -25,7 +25,6 @@ namespace {
 // stored an error are released at its end through a thread-specific key.
 struct ThreadError {
   int mode = SATUTIL_ERRORS_EXIT;
-  int depth = 0;                 // library calls running on this thread
   unsigned long generation = 0;  // raised by every stored failure
   bool stored = false;
   int status = 0;
@@ -250,15 +249,13 @@ void CapturedOutput::keep(int status, const char *function, const char *what) no
   storeFormatted(1, "-E- %s: could not write to %s\n", function, what);
 }
 
-EntryDepth::EntryDepth() noexcept : outermost_(threadError.depth == 0) { ++threadError.depth; }
+__thread int entryDepth = 0;
 
-EntryDepth::~EntryDepth() { --threadError.depth; }
-
-CallOut::CallOut() noexcept : savedDepth_(threadError.depth), generation_(threadError.generation) {
-  threadError.depth = 0;
+CallOut::CallOut() noexcept : savedDepth_(entryDepth), generation_(threadError.generation) {
+  entryDepth = 0;
 }
 
-CallOut::~CallOut() { threadError.depth = savedDepth_; }
+CallOut::~CallOut() { entryDepth = savedDepth_; }
 
 void CallOut::passOn() const {
   const ThreadError &e = threadError;

@@ -99,12 +99,17 @@ class CapturedOutput {
   size_t length_ = 0;
 };
 
+// Library calls running on this thread. Every exported function that can
+// fail counts itself here, so the count is a plain thread variable (no
+// constructor, no destructor, static TLS): reaching it costs a load.
+extern __thread int entryDepth __attribute__((tls_model("initial-exec"), visibility("hidden")));
+
 // Library functions call one another: only the outermost one on a thread
 // turns a failure into its failure value; those inside let it pass on.
 class EntryDepth {
  public:
-  EntryDepth() noexcept;
-  ~EntryDepth();
+  EntryDepth() noexcept : outermost_(entryDepth++ == 0) {}
+  ~EntryDepth() { --entryDepth; }
   EntryDepth(const EntryDepth &) = delete;
   EntryDepth &operator=(const EntryDepth &) = delete;
   bool outermost() const noexcept { return outermost_; }

@@ -89,53 +89,34 @@ int cookie_close(void *cookie) {
   return -1;
 }
 
-// open(2) flags of an fopen mode; false for a mode this does not know.
-bool flags_of(const char *mode, int *flags) noexcept {
-  int access = 0;
-  switch (mode[0]) {
-    case 'r':
-      access = O_RDONLY;
-      *flags = 0;
-      break;
-    case 'w':
-      access = O_WRONLY;
-      *flags = O_CREAT | O_TRUNC;
-      break;
-    case 'a':
-      access = O_WRONLY;
-      *flags = O_CREAT | O_APPEND;
-      break;
-    default: return false;
-  }
-  for (const char *c = mode + 1; *c != '\0'; ++c) {
-    switch (*c) {
-      case '+': access = O_RDWR; break;
-      case 'b': break;
-      case 'e': *flags |= O_CLOEXEC; break;
-      case 'x': *flags |= O_EXCL; break;
-      default: return false;
-    }
-  }
-  *flags |= access;
-  return true;
-}
-
 }  // namespace
 
+std::FILE *open_input(const char *path, const char *mode) noexcept {
+  for (;;) {
+    std::FILE *file = std::fopen(path, mode);
+    if (file != nullptr || errno != EINTR) return file;
+  }
+}
+
+// The file is opened by fopen itself (its modes, its errors, and whatever
+// a program puts in front of fopen, as the fuzz harnesses do), then its
+// descriptor moves to a stream of ours. Should that fail, stdio's stream
+// serves as it is.
 std::FILE *open_output(const char *path, const char *mode) noexcept {
-  int flags = 0;
-  if (!flags_of(mode, &flags)) return std::fopen(path, mode);
-  const int fd = ::open(path, flags, 0666);
-  if (fd < 0) return nullptr;
+  std::FILE *opened = open_input(path, mode);
+  if (opened == nullptr) return nullptr;
+  const int fd = ::dup(fileno(opened));
+  if (fd < 0) return opened;
+  const int fd_flags = ::fcntl(fileno(opened), F_GETFD);
+  if (fd_flags >= 0) ::fcntl(fd, F_SETFD, fd_flags);
   const cookie_io_functions_t io = {cookie_read, cookie_write, cookie_seek, cookie_close};
   std::FILE *stream =
       fopencookie(reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)), mode, io);
   if (stream == nullptr) {
-    const int saved = errno;
     ::close(fd);
-    errno = saved;
-    return nullptr;
+    return opened;
   }
+  std::fclose(opened);
   // fopen gives a terminal line buffering; a stream of our own would
   // otherwise hold a log's lines until its buffer fills.
   if (isatty(fd) != 0) std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);

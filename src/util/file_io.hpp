@@ -37,10 +37,14 @@ std::size_t write_retrying(std::FILE *stream, const void *data, std::size_t size
 // the file or after an error, which the stream's flags tell apart).
 std::size_t read_retrying(std::FILE *stream, void *buffer, std::size_t size) noexcept;
 
+// fopen(path, mode) for a file the library reads, made again when a signal
+// interrupts it (opening a FIFO waits for its writer).
+std::FILE *open_input(const char *path, const char *mode = "r") noexcept;
+
 // fopen(path, mode) for a file the library writes (or reads and writes):
-// the stream's reads and writes retry EINTR. Modes are fopen's ("w", "a",
-// "r+", with "b", "e", "x"); null with errno set as fopen leaves it. The
-// stream has no descriptor of its own (fileno gives -1).
+// the stream's reads and writes retry EINTR. Modes and errors are fopen's
+// (null with errno set). The stream has no descriptor of its own as stdio
+// sees it (fileno gives -1).
 std::FILE *open_output(const char *path, const char *mode) noexcept;
 
 // A file the library reads: closed when it goes out of scope.

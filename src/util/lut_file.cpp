@@ -88,7 +88,7 @@ int scan_row(ByteSource *file, int16_t *a, int16_t *b, int16_t *c) noexcept {
 }  // namespace
 
 extern "C" int getlut_file(const char *path, int16_t *first, int16_t *second, int16_t *third) {
-  satutil::util::detail::InputFile file(std::fopen(path, "r"));
+  satutil::util::detail::InputFile file(satutil::util::detail::open_input(path));
   if (!file) {
     std::printf("[getlut_file] error opening the lut file\n");
     return 1;

@@ -17,6 +17,10 @@
 #include <satutil/table.h>
 #include <satutil/util.h>
 
+#include <satutil/arrays.hpp>
+#include <satutil/log.hpp>
+#include <satutil/table.hpp>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -309,6 +313,20 @@ TEST_F(AllocFaults, LookUpTable) {
   });
 }
 
+TEST_F(AllocFaults, Spline) {
+  run_in_child(
+      "spline",
+      []() -> const char * {
+        static const float x[] = {0, 1, 2, 3}, y[] = {0, 1, 4, 9};
+        static float y2[4];
+        faults::arm();
+        spline(x, y, 4, 1e30f, 1e30f, y2);
+        faults::disarm();
+        return nullptr;
+      },
+      "", "-E- nr_spline.cpp line 62: Memory allocation failure.\n");
+}
+
 TEST_F(AllocFaults, AllocateMemory) {
   run_in_child(
       "allocateMemory",
@@ -415,6 +433,70 @@ TEST_F(AllocFaults, TableReads) {
       return "a null table without a report that says memory ran out";
     return kFailed;
   });
+}
+
+TEST_F(AllocFaults, TableReadAll) {
+  write_table_file();
+  run("table_read_r8_all", []() -> const char * {
+    std::string report;
+    int m = -7, n = -7;
+    double *t;
+    {
+      StderrCapture err;
+      faults::arm();
+      t = table_read_r8_all(table_path.c_str(), &m, &n);
+      faults::disarm();
+      report = err.text();
+    }
+    const double want[] = {1, 4, 10, 2, 5, 11, 3, 6, 12};
+    const bool clean = t != nullptr && m == 3 && n == 3 && std::memcmp(t, want, sizeof want) == 0;
+    table_free_r8(t);
+    if (t != nullptr) return clean ? nullptr : "a wrong table";
+    // The counter's or the reader's report, then the header read's.
+    return report.find("  Not enough memory to read the input file: \"" + table_path + "\".\n") !=
+                   std::string::npos
+               ? kFailed
+               : "a null table without a report that says memory ran out";
+  });
+}
+
+// A file from 1 MiB on is counted and read in pieces on several threads.
+std::string big_table_path;
+constexpr int kBigRows = 300000;
+
+TEST_F(AllocFaults, LargeTableOnThreads) {
+  std::string text;
+  for (int i = 0; i < kBigRows; ++i) text += std::to_string(i % 10) + " 2 3\n";
+  big_table_path = scratch->write("big.txt", text);
+  // Three threads whatever the machine: the same allocation points everywhere.
+  table_set_threads(3);
+  run("table_row_count, table_read_r8_rows of a 2.4 MB file on 3 threads", []() -> const char * {
+    std::string report;
+    int n = -7, rows = -7;
+    double *t = nullptr;
+    {
+      StderrCapture err;
+      faults::arm();
+      n = table_row_count(big_table_path.c_str());
+      if (n != -1) t = table_read_r8_rows(big_table_path.c_str(), 3, n, &rows);
+      faults::disarm();
+      report = err.text();
+    }
+    bool clean = n == kBigRows && t != nullptr && rows == kBigRows;
+    if (clean) {
+      double sum = 0;
+      for (int i = 0; i < 3 * kBigRows; ++i) sum += t[i];
+      clean = sum == 4.5 * kBigRows + 5.0 * kBigRows;
+    }
+    const bool failed = n == -1 || t == nullptr;
+    table_free_r8(t);
+    if (!failed) return clean ? nullptr : "a wrong count or table";
+    return report.find("  Not enough memory to read the input file: \"" + big_table_path +
+                       "\".\n") != std::string::npos
+               ? kFailed
+               : "a failure without a report that says memory ran out";
+  });
+  table_set_threads(0);  // back to the default
 }
 
 TEST_F(AllocFaults, TableWrites) {
@@ -555,6 +637,22 @@ TEST_F(AllocFaults, ArgparParse) {
     if (rc == ARGPAR_ERR_NOMEM) return kFailed;
     if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
     return std::strcmp(seen.infile, "a.txt") == 0 && seen.count == 7 && seen.verbose == 1
+               ? nullptr
+               : "0 but not every value delivered";
+  });
+}
+
+TEST_F(AllocFaults, ArgparParseFile) {
+  parfile_path = scratch->write("params.par", "# settings\ninfile=b.txt\ncount=7\nverbose=1\n");
+  run("argpar_parse_file", []() -> const char * {
+    seen = Seen{};
+    faults::arm();
+    const int rc = argpar_parse_file(&root_record, parfile_path.c_str(), ARGPAR_NO_EXIT, nullptr);
+    argpar_clean(&root_record);
+    faults::disarm();
+    if (rc == ARGPAR_ERR_NOMEM) return kFailed;
+    if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
+    return std::strcmp(seen.infile, "b.txt") == 0 && seen.count == 7 && seen.verbose == 1
                ? nullptr
                : "0 but not every value delivered";
   });
@@ -791,6 +889,69 @@ TEST_F(AllocFaults, DefaultLogger) {
     // The print tries again to make it: it may find the memory this time.
     if (log == nullptr) return rc == -1 || rc == 0 ? kFailed : "a print gave other than -1 or 0";
     return olog_global_log == nullptr && rc == 0 ? nullptr : "wrong results";
+  });
+}
+
+// ---- the C++ interface: the clean result or an exception --------------------------
+
+// What a C++ call under exhausted memory may give besides its result:
+// std::bad_alloc, or the library's Error that carries the C layer's report.
+template <class Call>
+const char *cxx_verdict(Call call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc &) {
+    return kFailed;
+  } catch (const satutil::Error &) {
+    return kFailed;
+  } catch (...) {
+    return "an exception other than std::bad_alloc and satutil::Error";
+  }
+}
+
+TEST_F(AllocFaults, CxxLogger) {
+  Sink stream;
+  log_stream = &stream;
+  log_file_path = path_in("cxx.log");
+  run("satutil::Logger over a file and a formatted stream", []() -> const char * {
+    log_stream->clear();
+    const char *verdict;
+    {
+      StderrCapture err;
+      faults::arm();
+      verdict = cxx_verdict([]() -> const char * {
+        satutil::Logger log({satutil::Backend::file(log_file_path),
+                             satutil::Backend::formatted(log_stream->file, "[%u] %s")});
+        int rc = 0;
+        for (int i = 0; i < 4; ++i) rc |= log.error("line %d\n", i);
+        return rc == 0 ? nullptr : kFailed;  // a message that found no memory gives -1
+      });
+      faults::disarm();
+    }
+    if (verdict != nullptr) return verdict;
+    const std::string lines = "line 0\nline 1\nline 2\nline 3\n";
+    if (satutil_test::read_file(log_file_path) != lines) return "the log file is wrong";
+    if (log_stream->text() != "[ERROR] line 0\n[ERROR] line 1\n[ERROR] line 2\n[ERROR] line 3\n")
+      return "the formatted stream is wrong";
+    return nullptr;
+  });
+}
+
+TEST_F(AllocFaults, CxxArraysAndTables) {
+  write_table_file();
+  run("satutil::Array, satutil::read_table (lenient)", []() -> const char * {
+    StderrCapture err;
+    faults::arm();
+    const char *verdict = cxx_verdict([]() -> const char * {
+      satutil::Array<float, 3> cube(2, 3, 4);
+      cube[1][2][3] = 1;
+      satutil::Table t = satutil::read_table(table_path, satutil::SkippedLines::lenient);
+      return t.rows == 3 && t.columns == 3 && t.values.size() == 9 && t.skipped.size() == 1
+                 ? nullptr
+                 : "a wrong table";
+    });
+    faults::disarm();
+    return verdict;
   });
 }
 

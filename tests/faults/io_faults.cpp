@@ -123,12 +123,17 @@ struct FifoFeed::State {
   std::thread feeder;
 };
 
-FifoFeed::FifoFeed(const std::string &path, std::string content, int opens, int delay_ms)
+FifoFeed::FifoFeed(const std::string &path, std::string content, int opens, int delay_ms, bool late)
     : state_(new State) {
   const pthread_t reader = pthread_self();
   state_->feeder = std::thread([=] {
     const auto pause = std::chrono::milliseconds(delay_ms);
     const std::size_t half = content.size() / 2;
+    if (late) {
+      std::this_thread::sleep_for(pause);
+      pthread_kill(reader, SIGUSR1);
+      std::this_thread::sleep_for(pause);
+    }
     for (int i = 0; i < opens; ++i) {
       // Waits for the next reader, for a few seconds at most: a reader that
       // gave up early must not leave this thread waiting for ever.

@@ -56,7 +56,10 @@ class CountedSignals {
 // Returns the signals handled, after the feeding thread is done.
 class FifoFeed {
  public:
-  FifoFeed(const std::string &path, std::string content, int opens = 1, int delay_ms = 50);
+  // late: the writer comes only after the first signal, so that the
+  // reader's open (which waits for a writer) is what the signal interrupts.
+  FifoFeed(const std::string &path, std::string content, int opens = 1, int delay_ms = 50,
+           bool late = false);
   ~FifoFeed();
   FifoFeed(const FifoFeed &) = delete;
   FifoFeed &operator=(const FifoFeed &) = delete;

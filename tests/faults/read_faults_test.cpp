@@ -223,14 +223,16 @@ TEST_F(ReadFaults, SignalsDuringReadsOfAFifo) {
        "table 1 4 7"},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    auto r = run_captured([&] {
-      FifoFeed feed(path, content, c.opens);
-      const std::string result = c.read();
-      std::printf("%s signals %d", result.c_str(), feed.finish() >= 2 * c.opens ? 1 : 0);
-    });
-    EXPECT_EQ(r.out, std::string(c.expected) + " signals 1");
-    EXPECT_EQ(r.err, "");
+    for (const bool late : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (late ? ", a signal while the open waits" : ""));
+      auto r = run_captured([&] {
+        FifoFeed feed(path, content, c.opens, 50, late);
+        const std::string result = c.read();
+        std::printf("%s signals %d", result.c_str(), feed.finish());
+      });
+      EXPECT_EQ(r.out, std::string(c.expected) + (late ? " signals 3" : " signals 2"));
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 
@@ -369,13 +371,16 @@ TEST_F(ReadFaults, OtherReadersOfAFifo) {
     const std::string path = scratch.write("input.txt", reader.good);
     const auto plain = run_captured(reader.setup(path, scratch.path()));
     const auto run = reader.setup(fifo, scratch.path());
-    const auto signalled = run_captured([&] {
-      FifoFeed feed(fifo, reader.good);
-      run();
-      std::printf(" signals %d", feed.finish());
-    });
-    EXPECT_EQ(signalled.out, plain.out + " signals 2");
-    EXPECT_EQ(signalled.err, "");
+    for (const bool late : {false, true}) {
+      SCOPED_TRACE(late ? "a signal while the open waits for the writer" : "signals while reading");
+      const auto signalled = run_captured([&] {
+        FifoFeed feed(fifo, reader.good, 1, 50, late);
+        run();
+        std::printf(" signals %d", feed.finish());
+      });
+      EXPECT_EQ(signalled.out, plain.out + (late ? " signals 3" : " signals 2"));
+      EXPECT_EQ(signalled.err, "");
+    }
   }
 }
 

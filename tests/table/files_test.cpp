@@ -398,11 +398,12 @@ TEST_F(TableFiles, FloatsRoundToNearestAndOverflowToInfinity) {
   // Half an ulp past FLT_MAX (3.4028235678e38) is where infinity begins.
   EXPECT_EQ(f[3], 3.40282347e38f);
   EXPECT_EQ(f[4], HUGE_VALF);
-  // The NaNs of 0 * infinity take the hardware's sign (negative on x86); the
-  // float reader stores the one positive quiet NaN whatever the machine.
-  const std::string nan_path = scratch.write("nan.txt", "0e400 -0e400\n");
-  for (float v : take(table_read_r4(nan_path.c_str(), 2, 1), 2))
-    EXPECT_TRUE(std::isnan(v) && !std::signbit(v));
+  // A zero mantissa is zero whatever the exponent: no NaN of 0 * infinity.
+  const std::string zero_path = scratch.write("zero.txt", "0e400 -0e400\n");
+  const auto zeros = take(table_read_r4(zero_path.c_str(), 2, 1), 2);
+  ASSERT_EQ(zeros.size(), 2u);
+  EXPECT_TRUE(zeros[0] == 0.0f && !std::signbit(zeros[0]));
+  EXPECT_TRUE(zeros[1] == 0.0f && std::signbit(zeros[1]));
 }
 
 TEST_F(TableFiles, WriterLayout) {

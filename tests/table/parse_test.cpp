@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -248,7 +252,13 @@ R8Case table_reading(const std::string &s) {
   if (e != 0)
     p = ediv == 1 ? std::pow(10.0, static_cast<double>(esign * e))
                   : std::pow(10.0, static_cast<double>(esign * e) / static_cast<double>(ediv));
-  return {s, ((sign * p) * m) / q, lchar, false};
+  // A mantissa of zero is zero, whatever the exponent (0 * 10^400 is no NaN).
+  if (m == 0) return {s, sign * 0.0, lchar, false};
+  const double value = ((sign * p) * m) / q;
+  // Where a step leaves the normal doubles the text's own value is read
+  // instead (SToR8.EndsOfTheRange...): no bits to compare with here.
+  const bool normal = std::isnormal(p) && std::isnormal((sign * p) * m) && std::isnormal(value);
+  return {s, normal ? value : std::nan(""), lchar, false};
 }
 
 }  // namespace
@@ -271,8 +281,10 @@ TEST(SToR8, AgreesWithTheTableOnRandomTexts) {
     const double value = s_to_r8(text, lchar, error);
     ASSERT_EQ(error, want.error) << "[" << text << "]";
     ASSERT_EQ(lchar, want.lchar) << "[" << text << "]";
-    ASSERT_EQ(std::memcmp(&value, &want.value, sizeof value), 0)
-        << "[" << text << "] " << value << " vs " << want.value;
+    if (!std::isnan(want.value)) {
+      ASSERT_EQ(std::memcmp(&value, &want.value, sizeof value), 0)
+          << "[" << text << "] " << value << " vs " << want.value;
+    }
   }
 }
 
@@ -284,6 +296,145 @@ TEST(SToR8, HugeExponentsSaturate) {
   EXPECT_FALSE(error);
   EXPECT_EQ(s_to_r8("1e-99999999999999999999999", lchar, error), 0.0);
   EXPECT_EQ(s_to_r8("1e1.000000000000000000000001", lchar, error), 10.0);
+}
+
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// Where the arithmetic overflows, underflows or passes through a subnormal,
+// a text reads as its correctly rounded value (the literal's own double);
+// a text above DBL_MAX by less than one unit of its last digit, its first
+// digit in DBL_MAX's place, reads as DBL_MAX.
+TEST(SToR8, EndsOfTheRangeReadCorrectlyRounded) {
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      // overflow of m * 10^e while the value is finite
+      {"1.2345678901234567e300", 1.2345678901234567e300},
+      {"1.234567890123457e+300", 1.234567890123457e+300},
+      {"1.7976931348623157e+308", DBL_MAX},
+      {"1.000000000000000000e+308", 1e308},
+      {"1.79769e+308", 1.79769e+308},
+      {"-9.999999999999999e307", -9.999999999999999e307},
+      {"1" + std::string(400, '0') + "e-300", 1e100},
+      {"0." + std::string(400, '0') + "1e400", 0.1},
+      // 2^53 + 1 is halfway: a nonzero digit 800 places on still rounds up
+      {"9007199254740993" + std::string(800, '0') + "1e-801", 9007199254740994.0},
+      {"9007199254740993" + std::string(801, '0') + "e-801", 9007199254740992.0},
+      // DBL_MAX rounded up, as a writer of fewer digits writes it
+      {"1.797693134862316e+308", DBL_MAX},
+      {"-1.797693134862316e+308", -DBL_MAX},
+      {"1.7976931348623158e308", DBL_MAX},
+      {"1.8e308", DBL_MAX},
+      {"2e308", DBL_MAX},
+      {"0.0002e312", DBL_MAX},
+      // beyond: a unit or more above, or the first digit in another place
+      {"1.7976931348623159e308", HUGE_VAL},
+      {"1.7976931348623160e308", HUGE_VAL},
+      {"3e308", HUGE_VAL},
+      {"-1e309", -HUGE_VAL},
+      {"1" + std::string(309, '0'), HUGE_VAL},
+      // subnormal powers and results, and underflow
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},
+      {"2.4703282292062328e-324", 4.9406564584124654e-324},
+      {"2.4703282292062327e-324", 0.0},
+      {"1e-310", 1e-310},
+      {"-2.2250738585072011e-308", -2.2250738585072011e-308},
+      {"2.225073858507201e-308", 2.225073858507201e-308},
+      {"123456789e-310", 123456789e-310},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      // a zero mantissa is zero, whatever the exponent
+      {"0e400", 0.0},
+      {"-0.000e400", -0.0},
+      {"D999", 0.0},
+  };
+  for (const auto &c : cases) {
+    int lchar = 0;
+    bool error = true;
+    const double value = s_to_r8(c.text, lchar, error);
+    EXPECT_FALSE(error) << c.text;
+    EXPECT_EQ(lchar, static_cast<int>(c.text.size())) << c.text;
+    EXPECT_TRUE(same_bits(value, c.value)) << c.text << ": " << value << " vs " << c.value;
+  }
+  // An exponent with decimals: 10^f rounded once, the rest exact.
+  const struct {
+    const char *text;
+    double value;
+  } powers[] = {
+      {"0.001e310.5", 3.1622776601683794e307},
+      {"-1e-320.5", -3.1622776601683794e-321},
+      {"1e-300.25", 5.6234132519034908e-301},
+  };
+  int lchar = 0;
+  bool error = true;
+  for (const auto &c : powers)
+    EXPECT_NEAR(s_to_r8(c.text, lchar, error), c.value, std::fabs(c.value) * 1e-15 + 1e-323)
+        << c.text;
+  EXPECT_EQ(s_to_r8("1e308.5", lchar, error), HUGE_VAL);
+}
+
+// The writer's 16 digits of any finite double read back finite and within
+// 1e-15 of it, through a file; near either end of the range a text reads
+// as strtod's (correctly rounded) value wherever the arithmetic leaves the
+// normal doubles.
+class NumberRange : public satutil_test::ScratchTest {};
+
+TEST_F(NumberRange, WrittenDoublesReadBack) {
+  std::mt19937_64 rng(24);
+  constexpr int kColumns = 8, kRows = 2000;
+  std::vector<double> written;
+  while (written.size() < kColumns * kRows) {
+    const std::uint64_t bits = rng();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) written.push_back(x);
+  }
+  const double ends[] = {DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_TRUE_MIN, DBL_TRUE_MIN, 0.0};
+  std::copy(std::begin(ends), std::end(ends), written.begin());
+  const std::string path = scratch.file("range.txt");
+  ASSERT_EQ(table_write_r8(path.c_str(), kColumns, kRows, written.data()), 0);
+  int rows = 0;
+  double *read = table_read_r8_rows(path.c_str(), kColumns, kRows, &rows);
+  ASSERT_EQ(rows, kRows);
+  for (int j = 0; j < kRows; ++j) {
+    for (int i = 0; i < kColumns; ++i) {
+      const double x = written[static_cast<std::size_t>(j) * kColumns + i];
+      const double y = read[static_cast<std::size_t>(i) * kRows + j];
+      ASSERT_TRUE(std::isfinite(y)) << x;
+      ASSERT_LE(std::fabs(y - x), 1e-15 * std::fabs(x)) << x << " read as " << y;
+    }
+  }
+  table_free_r8(read);
+
+  // Both ends, where the arithmetic leaves the normal doubles: from 2^975 up
+  // (16 or more digits times the power overflow) and below 2^-1021 (the
+  // power is subnormal).
+  const char *formats[] = {"%24.16g", "%.17g", "%.16e", "%.25e"};
+  for (int k = 0; k < 20000; ++k) {
+    const bool top = k % 2 == 0;
+    const int exponent =
+        top ? 975 + static_cast<int>(rng() % 49) : -1075 + static_cast<int>(rng() % 54);
+    const double x = std::ldexp(static_cast<double>(rng() >> 11) / 0x1p54 + 0.5, exponent + 1) *
+                     (rng() % 2 ? 1 : -1);
+    char text[512];
+    std::snprintf(text, sizeof text, formats[rng() % 4], x);
+    // The arithmetic's own bits where its steps stay normal (a 16-digit
+    // writer drops trailing zeros), else the correctly rounded value; a
+    // text that strtod takes past DBL_MAX rounds DBL_MAX up here (x is
+    // finite).
+    double want = table_reading(text).value;
+    if (std::isnan(want)) want = std::strtod(text, nullptr);
+    if (std::isinf(want)) want = std::copysign(DBL_MAX, want);
+    int lchar = 0;
+    bool error = true;
+    const double value = s_to_r8(text, lchar, error);
+    ASSERT_TRUE(same_bits(value, want)) << text << ": " << value << " vs " << want;
+  }
 }
 
 TEST(SToI4, Cases) {

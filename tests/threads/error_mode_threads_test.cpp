@@ -13,6 +13,10 @@
 
 using satutil_test::run_together;
 
+// A block no allocator can give: half the address space (all of it would
+// be a size that valgrind reports as a negative value).
+constexpr size_t kTooBig = SIZE_MAX / 2;
+
 TEST(Threads, ErrorModeAndLastErrorPerThread) {
   constexpr int kThreads = 8;
   std::atomic<int> wrong{0};
@@ -32,7 +36,7 @@ TEST(Threads, ErrorModeAndLastErrorPerThread) {
     const std::string expected =
         "-E- allocateMemory line 11 : error allocating memory for " + name + ".\n";
     for (int round = 0; round < 200; ++round) {
-      if (allocateMemory(SIZE_MAX, name.c_str()) != nullptr) ++wrong;
+      if (allocateMemory(kTooBig, name.c_str()) != nullptr) ++wrong;
       const char *text = satutil_last_error();
       if (text == nullptr || expected != text || satutil_last_status() != 1) ++wrong;
       satutil_clear_error();

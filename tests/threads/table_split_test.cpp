@@ -265,16 +265,14 @@ TEST_F(TableSplit, EveryBlockThatRunsOutIsReported) {
     const std::string reports =
         stderr_of([&] { t = table_read_r8_rows(path.c_str(), 3, n, &got_rows); });
     g_armed = false;
-    if (g_mallocs.load() <= k) {  // no block failed: the whole read
-      ASSERT_NE(t, nullptr);
-      EXPECT_EQ(got_rows, rows);
+    // No block failed, or one that a thread could do without (its
+    // scratch row: the others take its pieces): the whole read.
+    if (t != nullptr) {
+      EXPECT_EQ(got_rows, rows) << "block " << k;
       EXPECT_EQ(std::memcmp(t, clean, sizeof(double) * 3 * static_cast<size_t>(rows)), 0);
-      EXPECT_EQ(reports, clean_reports);
+      EXPECT_EQ(reports, clean_reports) << "block " << k;
       table_free_r8(t);
-      break;
-    }
-    if (t != nullptr) {  // a block that failed was not needed after all
-      table_free_r8(t);
+      if (g_mallocs.load() <= k) break;
       continue;
     }
     ++failures;

@@ -25,6 +25,10 @@ using satutil_test::run_captured;
 
 namespace {
 
+// A block no allocator can give: half the address space (all of it would
+// be a size that valgrind reports as a negative value).
+constexpr size_t kTooBig = SIZE_MAX / 2;
+
 // Switches the test's thread to return mode and back, with no error left.
 class ReturnMode {
  public:
@@ -67,7 +71,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
   EXPECT_EQ(line, 0);
   EXPECT_EQ(satutil_last_error_origin(nullptr, nullptr, nullptr), 0);
 
-  EXPECT_EQ(allocateMemory(SIZE_MAX / 4, "big"), nullptr);
+  EXPECT_EQ(allocateMemory(kTooBig, "big"), nullptr);
   EXPECT_NE(satutil_last_error(), nullptr);
   // A later successful call leaves the error stored, as errno does.
   void *block = allocateMemory(8, "small");
@@ -81,7 +85,7 @@ TEST(ErrorMode, NothingStoredAtFirstAndAfterClear) {
 }
 
 TEST(ErrorMode, ExitModeStillEndsTheProgram) {
-  const auto r = run_captured([] { allocateMemory(SIZE_MAX / 4, "big"); });
+  const auto r = run_captured([] { allocateMemory(kTooBig, "big"); });
   EXPECT_CAPTURED_EXIT(r, 1, "-E- allocateMemory line 11 : error allocating memory for big.\n", "");
 }
 
@@ -430,6 +434,15 @@ TEST_F(ErrorModeOptions, EveryExitPoint) {
        kVoid, usage, "", 0, true, works},
       {"readArgs, version", [&] { return readArgs({"-version"}); }, kVoid,
        "Version String not set.\n", "", 0, true, works},
+      {"readArgs, dump_options",
+       [&] {
+         return readArgs({"n=7", "dump_options"});
+       },
+       kVoid, "", "", 0, true, works},
+      {"readFile, a directory",
+       [&] { return run([&] { clo_readFile(list, scratch.path().c_str()); }); }, kVoid,
+       "-E- clo_readFile: error reading parameter file - " + scratch.path() + "\n", "", 1, false,
+       unchanged},
       {"readArgs, dump_options_paramfile",
        [&] {
          return readArgs({"n=7", "dump_options_paramfile=" + paramOut});
@@ -632,6 +645,15 @@ TEST_F(ErrorModeOthers, EveryExitPoint) {
          return shown(parse({"version=1"}, 0));
        },
        "-1", "prog 1.0\n", "", 0, false, nullptr},
+      {"argpar, a version hook prints to the stream it is handed",
+       [&] {
+         argpar_ostream = nullptr;  // handed to the hook as it is in exit mode
+         argpar_program_version_hook = [](FILE *stream, argpar_state *) {
+           std::fputs("hooked\n", stream != nullptr ? stream : stdout);
+         };
+         return shown(parse({"version=1"}, 0));
+       },
+       "-1", "hooked\n", "", 0, true, nullptr},
       {"argpar, the parameter listing",
        [&] {
          return shown(parse({"a=1", "help=params"}, ARGPAR_LIST_PARAMS));
