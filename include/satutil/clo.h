@@ -562,8 +562,13 @@ SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
  * written. */
 SATUTIL_API void clo_readArgsPar(clo_list *list, int argc, char *const argv[], int parFlag);
 
-/** Two passes: the first reads parameter files where par stands, the second
- * applies the arguments again without them, so command-line values win. */
+/** Reads the command line into list in two passes of clo_readArgsPar: the
+ * first reads parameter files where par stands, the second applies the
+ * arguments again without them, so command-line values win. Each pass ends
+ * the program as clo_readArgsPar does: status 1 with a "-E- " line for a
+ * malformed value, an unknown key or a parameter file that cannot be read
+ * (clo_readFile), status 0 after help, version or a dump. Return mode: as
+ * clo_readArgsPar; the call ends at the first failure. */
 SATUTIL_API void clo_readArgs(clo_list *list, int argc, char *const argv[]);
 
 /** Applies every set option of readList to list (key=valStr with the option's
