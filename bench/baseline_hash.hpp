@@ -8,6 +8,10 @@
 // own, so that replacing it frees the old copy. Written the obvious way, with
 // no tuning.
 //
+// Table<Value, KeyBlock::own> is the design as plainly as it can be written:
+// the same records, the key copied into a block of its own (two allocations
+// per entry, three for a string value).
+//
 // Its operations are kept out of line, as the library's are (each is a call
 // into the library), so that both pay one call per operation.
 #pragma once
@@ -21,6 +25,9 @@
 namespace baseline {
 
 #define BASELINE_CALL __attribute__((noinline))
+
+// Where an entry's key copy lives: behind the record, or in a block of its own.
+enum class KeyBlock { behind, own };
 
 inline uint32_t rotl32(uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
 
@@ -61,7 +68,7 @@ inline uint32_t murmur3_32(const char *key, size_t len) {
 }
 
 // Value is void * (a phash) or char * (a shash: the table owns a copy).
-template <typename Value>
+template <typename Value, KeyBlock keys = KeyBlock::behind>
 class Table {
  public:
   static constexpr bool owns_values = std::is_same_v<Value, char *>;
@@ -71,7 +78,7 @@ class Table {
   struct PointerEntry {
     Table *table;
     Entry *next;
-    const char *key;  // the copy behind this record
+    const char *key;  // the copy (behind this record, or its own block)
     Value value;
     uint32_t hash;
   };
@@ -118,14 +125,21 @@ class Table {
         return 1;
       }
     }
-    Entry *e = static_cast<Entry *>(std::malloc(sizeof(Entry) + len + 1));
+    const size_t behind = keys == KeyBlock::behind ? len + 1 : 0;
+    Entry *e = static_cast<Entry *>(std::malloc(sizeof(Entry) + behind));
     if (e == nullptr) return -1;
-    char *key_copy = reinterpret_cast<char *>(e + 1);
+    char *key_copy = keys == KeyBlock::behind ? reinterpret_cast<char *>(e + 1)
+                                              : static_cast<char *>(std::malloc(len + 1));
+    if (key_copy == nullptr) {
+      std::free(e);
+      return -1;
+    }
     std::memcpy(key_copy, key, len + 1);
     e->key = key_copy;
     if constexpr (owns_values) {
       e->value = strdup(value_in);
       if (e->value == nullptr) {
+        if constexpr (keys == KeyBlock::own) std::free(key_copy);
         std::free(e);
         return -1;
       }
@@ -197,6 +211,7 @@ class Table {
  private:
   static void free_entry(Entry *e) {
     if constexpr (owns_values) std::free(e->value);
+    if constexpr (keys == KeyBlock::own) std::free(const_cast<char *>(e->key));
     std::free(e);
   }
 

@@ -1,5 +1,6 @@
-// Hash tables (phash, shash) against the plainest table of their design
-// (baseline_hash.hpp), std::unordered_map and absl::flat_hash_map.
+// Hash tables (phash, shash) against the plainest table of their design in
+// two forms (baseline_hash.hpp: the key copy behind the entry record, and in
+// a block of its own), std::unordered_map and absl::flat_hash_map.
 //
 // Every table case runs on the same keys: "key%d" or random printable keys of
 // 8 to 32 bytes, N distinct ones; lookups go in shuffled order. Each
@@ -131,12 +132,17 @@ struct Shash {
 };
 
 // The plain table of the same design, keys and values given as the library
-// gets them.
+// gets them: "baseline" with each key copy behind its record, as the library
+// keeps it, "plain" with the key copy in a block of its own.
+template <baseline::KeyBlock keys>
+constexpr const char *base_name = keys == baseline::KeyBlock::behind ? "baseline" : "plain";
+
+template <baseline::KeyBlock keys>
 struct BasePhash {
-  static constexpr const char *name = "baseline";
+  static constexpr const char *name = base_name<keys>;
   const Keys &k;
-  baseline::Table<void *> h;
-  explicit BasePhash(const Keys &keys) : k(keys) {}
+  baseline::Table<void *, keys> h;
+  explicit BasePhash(const Keys &keys_) : k(keys_) {}
   void set(std::size_t i) { h.set(k.keys[i].c_str(), value_of(i)); }
   const void *get(const std::string &s) const { return h.get(s.c_str()); }
   void erase(std::size_t i) { h.remove(k.keys[i].c_str()); }
@@ -151,11 +157,12 @@ struct BasePhash {
   }
 };
 
+template <baseline::KeyBlock keys>
 struct BaseShash {
-  static constexpr const char *name = "baseline";
+  static constexpr const char *name = base_name<keys>;
   const Keys &k;
-  baseline::Table<char *> h;
-  explicit BaseShash(const Keys &keys) : k(keys) {}
+  baseline::Table<char *, keys> h;
+  explicit BaseShash(const Keys &keys_) : k(keys_) {}
   void set(std::size_t i) { h.set(k.keys[i].c_str(), k.values[i].c_str()); }
   const void *get(const std::string &s) const { return h.get(s.c_str()); }
   void erase(std::size_t i) { h.remove(k.keys[i].c_str()); }
@@ -293,11 +300,13 @@ const int registered = [] {
   for (std::size_t n : {std::size_t{1000}, std::size_t{100000}, std::size_t{1000000}}) {
     for (bool random : {false, true}) {
       register_table<Phash>("phash", random, n);
-      register_table<BasePhash>("phash", random, n);
+      register_table<BasePhash<baseline::KeyBlock::behind>>("phash", random, n);
+      register_table<BasePhash<baseline::KeyBlock::own>>("phash", random, n);
       register_table<StdMap<void *>>("phash", random, n);
       register_table<AbslMap<void *>>("phash", random, n);
       register_table<Shash>("shash", random, n);
-      register_table<BaseShash>("shash", random, n);
+      register_table<BaseShash<baseline::KeyBlock::behind>>("shash", random, n);
+      register_table<BaseShash<baseline::KeyBlock::own>>("shash", random, n);
       register_table<StdMap<std::string>>("shash", random, n);
       register_table<AbslMap<std::string>>("shash", random, n);
     }

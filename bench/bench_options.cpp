@@ -13,6 +13,8 @@
 #include <boost/program_options.hpp>
 
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,104 @@ po::options_description boost_declare() {
     }
   }
   return desc;
+}
+
+// ---- growth ----
+//
+// How a read grows with the lines of the file (over the 1000 options), with
+// the options the file names (100000 lines over N options, each named as
+// often as the others) and with keys that each add an option. Each file is
+// written once, on first use, and left for the next run as the others are.
+
+// Writes `lines` lines naming `options` options in turn, as write_file_once.
+std::string growth_file(int lines, int options) {
+  static std::set<std::string> written;
+  const std::string path =
+      "options_growth_" + std::to_string(lines) + "_" + std::to_string(options) + ".par";
+  if (written.count(path) != 0) return path;
+  std::FILE *f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return path;
+  for (int line = 0; line < lines; ++line) {
+    const int i = line % options;
+    switch (i % 3) {
+      case 0: std::fprintf(f, "%s=/data/level1/granule_%d.nc\n", key(i).c_str(), line); break;
+      case 1: std::fprintf(f, "%s=%d\n", key(i).c_str(), line); break;
+      default: std::fprintf(f, "%s=%.6f\n", key(i).c_str(), line * 0.125); break;
+    }
+  }
+  if (std::fclose(f) == 0) written.insert(path);
+  return path;
+}
+
+clo_list *clo_declare_n(int options) {
+  clo_list *list = clo_createList();
+  for (int i = 0; i < options; ++i) {
+    const std::string k = key(i);
+    switch (i % 3) {
+      case 0: clo_addOption(list, k.c_str(), CLO_DT_STRING, "none", "an input granule"); break;
+      case 1: clo_addOption(list, k.c_str(), CLO_DT_INT, "0", "a count"); break;
+      default: clo_addOption(list, k.c_str(), CLO_DT_DOUBLE, "0.0", "a threshold"); break;
+    }
+  }
+  return list;
+}
+
+// The declaration is not timed.
+void register_read_growth(const std::string &case_name, int lines, int options) {
+  bench::add(case_name, "satutil", [lines, options](benchmark::State &state) {
+    const std::string path = growth_file(lines, options);
+    clo_list *list = clo_declare_n(options);
+    for (auto _ : state) clo_readFile(list, path.c_str());
+    int last = 0;  // option1's last line
+    for (int line = 1; line < lines; line += options) last = line;
+    if (clo_getInt(list, "option1") != last) state.SkipWithError("wrong value read");
+    clo_deleteList(list);
+    // Untimed: the heap a declared and read list holds, per option.
+    clo_list *measured = nullptr;
+    const auto f = bench_alloc::measure([&] {
+      measured = clo_declare_n(options);
+      clo_readFile(measured, path.c_str());
+    });
+    clo_deleteList(measured);
+    state.counters["heap_bytes_per_option"] =
+        static_cast<double>(f.peak) / static_cast<double>(options);
+  });
+}
+
+// A file of n lines with keys no option declares, read with extra options
+// on into a fresh list.
+double read_new_keys(benchmark::State &state, int n) {
+  static std::set<int> written;
+  const std::string path = "options_new_keys_" + std::to_string(n) + ".par";
+  if (written.count(n) == 0) {
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+      state.SkipWithError("could not write the file");
+      return 0;
+    }
+    for (int i = 0; i < n; ++i) std::fprintf(f, "new_key_%d=%d\n", i, i);
+    if (std::fclose(f) == 0) written.insert(n);
+  }
+  clo_setEnableExtraOptions(1);
+  clo_list *list = clo_createList();
+  const double seconds = bench::seconds([&] { clo_readFile(list, path.c_str()); });
+  // Once per size, untimed: the heap the list holds at its peak, per key.
+  static std::map<int, double> heap;
+  if (heap.count(n) == 0) {
+    const auto f = bench_alloc::measure([&] {
+      clo_list *measured = clo_createList();
+      clo_readFile(measured, path.c_str());
+      clo_deleteList(measured);
+    });
+    heap[n] = static_cast<double>(f.peak) / n;
+  }
+  clo_setEnableExtraOptions(0);
+  state.counters["heap_bytes_per_option"] = heap[n];
+  const std::string last = "new_key_" + std::to_string(n - 1);
+  if (std::string(clo_getString(list, last.c_str())) != std::to_string(n - 1))
+    state.SkipWithError("wrong value read");
+  clo_deleteList(list);
+  return seconds;
 }
 
 const int registered = [] {
@@ -225,6 +325,14 @@ const int registered = [] {
       benchmark::DoNotOptimize(sum);
     }
   });
+  // Growth (the million new keys is the case above).
+  for (int lines : {1000, 10000, 100000, 1000000})
+    register_read_growth("options_read_lines/" + std::to_string(lines), lines, kOptions);
+  for (int options : {100, 1000, 10000, 100000})
+    register_read_growth("options_read_keys/" + std::to_string(options), 100000, options);
+  for (int n : {1000, 10000, 100000})
+    bench::add_manual("options_read_new_keys/" + std::to_string(n), "satutil",
+                      [n](benchmark::State &state) { return read_new_keys(state, n); });
   return 0;
 }();
 

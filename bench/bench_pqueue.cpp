@@ -104,8 +104,10 @@ void register_pqueue(std::size_t n) {
 }
 
 const int registered = [] {
-  // The push walks a sorted list: the curve over N shows its cost.
-  for (std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{10000}})
+  // The push walks a sorted list: the curve over N shows its cost. At 3e4
+  // nodes (about 1 MB of them) the list no longer fits in L2.
+  for (std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{10000},
+                        std::size_t{30000}})
     register_pqueue(n);
   return 0;
 }();

@@ -19,6 +19,7 @@ SUFFIX = re.compile(r"^(min_time:.*|manual_time|real_time|iterations:\d+|repeats
 # (case pattern, anchor, highest ratio library / anchor)
 GOALS = [
     (r"^(options_|[ps]hash_|pqueue_push_pull/(1000|10000)$)", "baseline", 1.0),
+    (r"^[ps]hash_(hit|miss)/", "plain", 1.0),
     (r"^[ps]hash_insert/", "std_unordered_map", 0.8),
     (r"^[ps]hash_hit/", "std_unordered_map", 1.0),
     (r"^[ps]hash_hit/", "absl_flat_hash_map", 2.0),
@@ -75,7 +76,7 @@ def noise_of(case):
     return 0.0
 
 
-ANCHORS = ["baseline", "std_unordered_map", "absl_flat_hash_map", "std_priority_queue",
+ANCHORS = ["baseline", "plain", "std_unordered_map", "absl_flat_hash_map", "std_priority_queue",
            "fgets_strtod", "fgets_fast_float", "duckdb", "numpy_loadtxt", "pandas_read_csv", "spdlog",
            "fprintf", "geographiclib", "boost_program_options"]
 OPS = ["insert", "hit", "miss", "erase", "walk"]

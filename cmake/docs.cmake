@@ -22,7 +22,8 @@ if(DOXYGEN_FOUND AND Python3_Interpreter_FOUND)
     COMMAND ${CMAKE_COMMAND} -E touch ${SATUTIL_DOCS_OUTPUT}/docs.stamp
     DEPENDS ${SATUTIL_DOCS_OUTPUT}/Doxyfile ${_satutil_doc_inputs}
       ${PROJECT_SOURCE_DIR}/cmake/docs_build.cmake ${PROJECT_SOURCE_DIR}/cmake/docs_enumerators.py
-      ${PROJECT_SOURCE_DIR}/cmake/docs_links.py
+      ${PROJECT_SOURCE_DIR}/cmake/docs_groups.py ${PROJECT_SOURCE_DIR}/cmake/docs_links.py
+      ${PROJECT_SOURCE_DIR}/cmake/docs_autolink.py
     COMMENT "API reference in ${SATUTIL_DOCS_OUTPUT}/html"
     VERBATIM)
   add_custom_target(docs DEPENDS ${SATUTIL_DOCS_OUTPUT}/docs.stamp)

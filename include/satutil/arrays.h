@@ -4,14 +4,8 @@
  * An array of D dimensions with sizes s1 ... sD (outermost first) is one
  * element block in row-major order (the last subscript fastest) plus one
  * table of pointers per dimension above the first, wired into the block, so
- * that a[k][j][i] works and &a[0]...[0][0] is the whole block in one piece:
- * @code{.c}
- *     float ***a = allocate3d_float(2, 3, 4);
- *     if (a == NULL) return -1;           (the message is already on stderr)
- *     a[1][2][3] = 1.0f;                  (element (1*3 + 2)*4 + 3 of the block)
- *     fwrite(a[0][0], sizeof(float), 2 * 3 * 4, out);
- *     free3d_float(a);
- * @endcode
+ * that a[k][j][i] works and &a[0]...[0][0] is the whole block in one piece
+ * (see the example below).
  *
  * Every allocator returns the outermost table, or null after writing one
  * line `"-E- <source file> line <n>: Memory allocation ... failed."` to stderr
@@ -30,6 +24,11 @@
  * Every function: any thread. No state is kept; the functions are as
  * thread-safe as malloc. An array is the caller's data: one thread frees it,
  * and none uses it after that.
+ *
+ * @par Example
+ * @include arrays_example.c
+ * It prints:
+ * @verbinclude arrays_example.out
  */
 #ifndef SATUTIL_ARRAYS_H
 #define SATUTIL_ARRAYS_H

@@ -124,6 +124,7 @@ typedef struct clo_list {
 
 /** @name Lists and options
  * Making and releasing option lists and options, finding an option by key.
+ * One thread at a time, as every function of this header.
  * @{ */
 
 /** A new list holding the built-in options help (alias h), version,
@@ -291,7 +292,7 @@ SATUTIL_API const char *clo_getVersion(void);
 
 /** @name Values
  * Setting an option's value from a text and converting it to the option's
- * type.
+ * type. One thread at a time.
  * @{ */
 
 /** Sets a value: val is trimmed of white space and double quotes at both ends
@@ -354,8 +355,8 @@ SATUTIL_API char *clo_envExpandString(const char *str);
 
 /** @name Typed access
  * Every getter ends the program on a wrong data type, a missing value or a
- * wrong count, with its "-E- " message. (Values are converted when they are
- * set: clo_parseOption says which texts each type refuses.) Texts and arrays
+ * wrong count, with its "-E- " message; values are converted when they are
+ * set (clo_parseOption says which texts each type refuses). Texts and arrays
  * returned are the option's own and stay valid until its value is set again
  * or it is deleted.
  * The by-key forms end the program with `"-E- <getter>: option=%s not found"`
@@ -363,7 +364,7 @@ SATUTIL_API char *clo_envExpandString(const char *str);
  * NULL"` for a null count. Return mode: the text getters and the array
  * getters return null (an array getter leaves count as it found it when it
  * fails before reading the option), clo_getOptionBool, clo_getBool and the
- * int getters 0, the float and double getters NaN.
+ * int getters 0, the float and double getters NaN. One thread at a time.
  * @{ */
 
 /** 1 when the option holds a value (valStr), else 0. */
@@ -518,6 +519,7 @@ SATUTIL_API double *clo_getDoubles(const clo_list *list, const char *key, int *c
 /* ---- Reading command lines and parameter files ------------------------- */
 
 /** @name Reading command lines and parameter files
+ * One thread at a time; option callbacks run on the reading thread.
  * @{ */
 
 /** Applies one entry: key=value, -key (key=true) or a bare word. Key and value
@@ -560,8 +562,13 @@ SATUTIL_API void clo_readFile(clo_list *list, const char *fileName);
  * written. */
 SATUTIL_API void clo_readArgsPar(clo_list *list, int argc, char *const argv[], int parFlag);
 
-/** Two passes: the first reads parameter files where par stands, the second
- * applies the arguments again without them, so command-line values win. */
+/** Reads the command line into list in two passes of clo_readArgsPar: the
+ * first reads parameter files where par stands, the second applies the
+ * arguments again without them, so command-line values win. Each pass ends
+ * the program as clo_readArgsPar does: status 1 with a "-E- " line for a
+ * malformed value, an unknown key or a parameter file that cannot be read
+ * (clo_readFile), status 0 after help, version or a dump. Return mode: as
+ * clo_readArgsPar; the call ends at the first failure. */
 SATUTIL_API void clo_readArgs(clo_list *list, int argc, char *const argv[]);
 
 /** Applies every set option of readList to list (key=valStr with the option's
@@ -594,7 +601,7 @@ SATUTIL_API void clo_parOptionCb(clo_option *option);
 /* ---- Help, version and listings (stdout) ------------------------------- */
 
 /** @name Help, version and listings
- * Everything here prints on stdout.
+ * Everything here prints on stdout. One thread at a time.
  * @{ */
 
 /** The version text, or "Version String not set.", and a newline. */
@@ -622,7 +629,7 @@ SATUTIL_API void clo_dumpOptions(const clo_list *list);
 /* ---- Writers ----------------------------------------------------------- */
 
 /** @name Writers
- * Parameter files and ParamInfo XML documents.
+ * Parameter files and ParamInfo XML documents. One thread at a time.
  * @{ */
 
 /** Writes "key = value" lines of the set options (not par nor

@@ -13,12 +13,10 @@
  * that vincenty_distance falls back on, built once (thread-safely) and
  * never changed; everything else is stateless.
  *
- * Example (C):
- * @code{.c}
- *   double m = str2resolution(" QKM ");          289.8945072743055
- *   printf("%s\n", resolution2str(m));           "289.894507 m"
- *   double d = vincenty_distance(0, 0, 0, 1);    111319.4908 (metres)
- * @endcode
+ * @par Example
+ * @include geo_example.c
+ * It prints:
+ * @verbinclude geo_example.out
  */
 #ifndef SATUTIL_GEO_H
 #define SATUTIL_GEO_H

@@ -168,8 +168,10 @@ SATUTIL_API int olog_set_severity_range(olog *log, size_t index, int8_t min_seve
 SATUTIL_API int olog_get_severity_range(olog *log, size_t index, int8_t *min_severity,
                                         int8_t *max_severity);
 
-/** As olog_vprint; severity is read as a signed 8-bit value. The first
- * variable argument is the message format. */
+/** As olog_vprint, with the message format as the first variable argument
+ * and its arguments after it; severity is read as a signed 8-bit value.
+ * Returns 0, or the first nonzero result of a backend's print; -1 when log
+ * is null and the default logger cannot be made. */
 SATUTIL_API int olog_print(olog *log, int severity, ...);
 
 /** Logs a message at severity 0 (debug) through log (null: the default

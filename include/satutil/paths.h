@@ -15,14 +15,11 @@
  * formats up, or still use texts from earlier lookups, is the caller's
  * error.
  *
- * Example (C):
- * @code{.c}
- *   char path[1024];
- *   parse_file_name("$MRDATAROOT/common/./file_formats.txt", path);
- *   char *text = replace_mrroots(path);        "$MRDATAROOT/common/file_formats.txt"
- *   free(text);
- *   int number = getFileFormatIndex("hdf");    the number of the format "hdf"
- * @endcode
+ * @par Example
+ * @include paths_example.c
+ * Run with MRDATAROOT naming the library's data folder (data/ of the source
+ * tree, /usr/share/satutil of the packages), it prints:
+ * @verbinclude paths_example.out
  */
 #ifndef SATUTIL_PATHS_H
 #define SATUTIL_PATHS_H

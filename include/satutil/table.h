@@ -80,6 +80,11 @@
  * Reports share stderr, so the reports of threads that fail at the same moment may interleave
  * there. The matrix printers: one thread at a time, and not while other code prints to std::cout,
  * whose field width they set for every number (the stream is process-wide).
+ *
+ * @par Example
+ * @include table_example.c
+ * It prints:
+ * @verbinclude table_example.out
  */
 #ifndef SATUTIL_TABLE_H
 #define SATUTIL_TABLE_H
@@ -144,7 +149,10 @@ typedef void (*table_skip_handler)(void *context, int line);
  * every table read that thread makes hands each data line it skips to
  * handler (with context), in line order, instead of writing the warning on
  * stderr; null gives the warnings back. A read that runs on threads of its
- * own calls the handler of the thread that called it, on that thread.
+ * own calls the handler of the thread that called it, from whichever of its
+ * threads reaches the line: one call at a time, in line order, and all of
+ * them before the read returns (the handler must not count on the thread it
+ * runs on).
  * handler must not throw. Threads: any thread; the handler is per thread.
  * @param handler the new handler, or null
  * @param context handed to handler with every line

@@ -25,7 +25,12 @@
  * A library call made from the program's own callbacks (an option callback,
  * a parser of the argument parser, a version hook) fails on its own; an
  * error the callback leaves stored (does not clear) also ends the call that
- * ran the callback, as it would have ended the program there. */
+ * ran the callback, as it would have ended the program there.
+ *
+ * @par Example
+ * @include util_example.c
+ * It prints:
+ * @verbinclude util_example.out */
 #ifndef SATUTIL_UTIL_H
 #define SATUTIL_UTIL_H
 

@@ -15,20 +15,29 @@
 
 namespace satutil::containers::detail {
 
+// The fields a probe reads on every entry of a chain, next and hash, come
+// first: malloc's blocks start on 16 bytes, so the two always share a cache
+// line. (With hash last they lay on two lines whenever a block started 32
+// or 48 bytes into a line, which a fill of same-sized blocks can do for
+// nearly all of them, and a probe of a cold entry paid two memory loads.)
+// The key copy follows the record, in the same block.
 struct phash_entry {
-  phash *table;       // owning table
   phash_entry *next;  // next entry of the same chain
+  uint32_t hash;      // hash of key
   const char *key;    // the copy that follows this record, or the caller's text
   void *value;        // the caller's pointer, as given
-  uint32_t hash;      // hash of key
+  phash *table;       // owning table
 };
 
 struct shash_entry {
   shash_entry *next;
+  uint32_t hash;
   const char *key;  // the copy that follows this record
   char *value;      // own allocation, so a value can be replaced on its own
-  uint32_t hash;
 };
+
+static_assert(offsetof(phash_entry, hash) < 16 && offsetof(shash_entry, hash) < 16,
+              "next and hash within the first 16 bytes of a block");
 
 constexpr int32_t initial_buckets = 64;
 
@@ -85,9 +94,13 @@ inline entry_t<Table> **find_link(const Table *t, const char *key, uint32_t hash
   return link;
 }
 
+// The entry of key, or null: the walk of find_link without keeping the link.
 template <typename Table>
 inline entry_t<Table> *find(const Table *t, const char *key) noexcept {
-  return *find_link(t, key, murmur3_32(key, std::strlen(key)));
+  const uint32_t hash = murmur3_32(key, std::strlen(key));
+  for (auto *e = *bucket_of(t, hash); e != nullptr; e = e->next)
+    if (e->hash == hash && std::strcmp(e->key, key) == 0) return e;
+  return nullptr;
 }
 
 // A new table, or null with nothing left behind.

@@ -1,11 +1,14 @@
 #include "alloc_faults.hpp"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -44,6 +47,8 @@ new_t next_new, next_new_array;
 new_nothrow_t next_new_nothrow, next_new_array_nothrow;
 delete_t next_delete, next_delete_array;
 delete_sized_t next_delete_sized, next_delete_array_sized;
+using pthread_create_t = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+pthread_create_t next_pthread_create;
 
 // dlsym may allocate while the next definitions are looked up: those few
 // blocks come from here and are never released.
@@ -88,6 +93,7 @@ void resolve() {
   next(next_delete_array, "_ZdaPv");
   next(next_delete_sized, "_ZdlPvm");
   next(next_delete_array_sized, "_ZdaPvm");
+  next(next_pthread_create, "pthread_create");
   resolving = false;
 }
 
@@ -99,12 +105,29 @@ inline void ready() {
 
 enum class Mode { transient, persistent };
 
+// The library may read a large table on threads of its own: the countdown
+// and the blocks followed are shared by all threads under one spin lock
+// (which allocates nothing), and only the layer's own nesting is per thread.
+std::atomic_flag guard = ATOMIC_FLAG_INIT;
+struct Locked {
+  Locked() {
+    while (guard.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~Locked() { guard.clear(std::memory_order_release); }
+};
+
 Mode mode = Mode::transient;
 long fail_at = 0;  // k of this run
-bool armed = false;
-long calls = 0;  // allocations counted since arm()
-long hits = 0;   // failures injected since arm()
-int quiet = 0;   // > 0: inside the layer itself, nothing is counted
+std::atomic<bool> armed{false};
+long calls = 0;              // allocations counted since arm()
+long hits = 0;               // failures injected since arm()
+thread_local int quiet = 0;  // > 0: inside the layer itself, nothing is counted
+// Set on the thread that arms and on the threads it starts once their own
+// code runs: what the runtime does to start a thread (the sanitizer asks
+// for the thread's attributes, which allocates, and cannot go on without
+// them) is never failed.
+thread_local bool thread_body = false;
 
 struct Quiet {
   Quiet() { ++quiet; }
@@ -112,10 +135,15 @@ struct Quiet {
 };
 
 bool fail_now() {
-  if (!armed || quiet > 0) return false;
-  ++calls;
-  const bool fail = mode == Mode::transient ? calls == fail_at : calls >= fail_at;
-  if (fail && hits++ == 0) satutil_test_first_fault();
+  if (!armed.load(std::memory_order_relaxed) || quiet > 0 || !thread_body) return false;
+  bool fail, first;
+  {
+    Locked l;
+    ++calls;
+    fail = mode == Mode::transient ? calls == fail_at : calls >= fail_at;
+    first = fail && hits++ == 0;
+  }
+  if (first) satutil_test_first_fault();
   return fail;
 }
 
@@ -125,8 +153,9 @@ bool fail_now() {
 // until the run ends and the table is cleared.
 constexpr std::size_t kSlots = std::size_t{1} << 16;
 void *slots[kSlots];
-std::size_t used = 0;  // slots taken, tombstones included
-std::size_t live = 0;  // blocks not yet freed
+void *callers[kSlots];             // where each block was asked for (SATUTIL_FAULT_SHOW_BLOCKS)
+std::atomic<std::size_t> used{0};  // slots taken, tombstones included
+std::size_t live = 0;              // blocks not yet freed
 bool overflow = false;
 void *const kGone = reinterpret_cast<void *>(std::uintptr_t{1});
 
@@ -134,8 +163,9 @@ std::size_t slot_of(const void *p) {
   return std::size_t((reinterpret_cast<std::uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 48);
 }
 
-void remember(void *p) {
+void remember(void *p, void *caller) {
   if (p == nullptr) return;
+  Locked l;
   if (used >= kSlots - kSlots / 8) {
     overflow = true;
     return;
@@ -144,6 +174,7 @@ void remember(void *p) {
     if (slots[i] == p) return;
     if (slots[i] == nullptr) {
       slots[i] = p;
+      callers[i] = caller;
       ++used;
       ++live;
       return;
@@ -153,7 +184,8 @@ void remember(void *p) {
 
 // Whether p was a block followed here (it no longer is).
 bool forget(void *p) {
-  if (p == nullptr || used == 0) return false;
+  if (p == nullptr || used.load(std::memory_order_relaxed) == 0) return false;
+  Locked l;
   for (std::size_t i = slot_of(p);; i = (i + 1) & (kSlots - 1)) {
     if (slots[i] == nullptr) return false;
     if (slots[i] == p) {
@@ -165,12 +197,38 @@ bool forget(void *p) {
 }
 
 void clear_blocks() {
+  Locked l;
   if (used > 0) std::memset(slots, 0, sizeof slots);
   used = live = 0;
   overflow = false;
 }
 
-bool counting() { return armed && quiet == 0; }
+bool counting() { return armed.load(std::memory_order_relaxed) && quiet == 0 && thread_body; }
+
+// The dynamic loader's own blocks (the thread-local storage of each thread
+// the library starts) live with glibc's cache of thread stacks and are
+// released when a later thread takes the stack over: counted and failed
+// like any allocation, but not followed as blocks of the run.
+std::uintptr_t loader_begin = 0, loader_end = 0;
+
+int find_loader(dl_phdr_info *info, size_t, void *) {
+  if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, "ld-linux") == nullptr) return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr) &h = info->dlpi_phdr[i];
+    if (h.p_type != PT_LOAD) continue;
+    const std::uintptr_t from = info->dlpi_addr + h.p_vaddr, to = from + h.p_memsz;
+    if (loader_begin == 0 || from < loader_begin) loader_begin = from;
+    if (to > loader_end) loader_end = to;
+  }
+  return 1;
+}
+
+bool from_loader(const void *caller) {
+  const auto at = reinterpret_cast<std::uintptr_t>(caller);
+  return at >= loader_begin && at < loader_end;
+}
+
+bool following(const void *caller) { return counting() && !from_loader(caller); }
 
 [[noreturn]] void throw_bad_alloc() {
   Quiet q;  // the exception object itself is not one of the operation's blocks
@@ -191,7 +249,7 @@ void *malloc(std::size_t n) {
     return nullptr;
   }
   void *p = next_malloc(n);
-  if (counting()) remember(p);
+  if (following(__builtin_return_address(0))) remember(p, __builtin_return_address(0));
   return p;
 }
 
@@ -204,7 +262,7 @@ void *calloc(std::size_t count, std::size_t size) {
     return nullptr;
   }
   void *p = next_calloc(count, size);
-  if (counting()) remember(p);
+  if (following(__builtin_return_address(0))) remember(p, __builtin_return_address(0));
   return p;
 }
 
@@ -226,7 +284,7 @@ void *realloc(void *p, std::size_t n) {
   void *q = next_realloc(p, n);
   if (q == nullptr && n != 0) return nullptr;  // p stays as it was
   const bool followed = forget(p);
-  if (followed || counting()) remember(q);
+  if (followed || following(__builtin_return_address(0))) remember(q, __builtin_return_address(0));
   return q;
 }
 
@@ -260,8 +318,45 @@ char *strndup(const char *s, std::size_t limit) {
 
 namespace {
 
+struct ThreadStart {
+  void *(*routine)(void *);
+  void *arg;
+};
+
+void *start_thread_body(void *p) {
+  const ThreadStart start = *static_cast<ThreadStart *>(p);
+  {
+    Quiet q;
+    std::free(p);
+  }
+  thread_body = true;
+  return start.routine(start.arg);
+}
+
+}  // namespace
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
+                              void *(*routine)(void *), void *arg) {
+  ready();
+  ThreadStart *start;
+  {
+    Quiet q;
+    start = static_cast<ThreadStart *>(std::malloc(sizeof(ThreadStart)));
+  }
+  if (start == nullptr) return EAGAIN;
+  *start = {routine, arg};
+  const int rc = next_pthread_create(thread, attr, start_thread_body, start);
+  if (rc != 0) {
+    Quiet q;
+    std::free(start);
+  }
+  return rc;
+}
+
+namespace {
+
 template <class Next>
-void *counted_new(std::size_t n, Next next_fn) {
+__attribute__((always_inline)) inline void *counted_new(std::size_t n, Next next_fn) {
   ready();
   if (fail_now()) throw_bad_alloc();
   void *p;
@@ -269,12 +364,13 @@ void *counted_new(std::size_t n, Next next_fn) {
     Quiet q;  // the C++ runtime's new calls malloc: count the request once
     p = next_fn(n);
   }
-  if (counting()) remember(p);
+  if (counting()) remember(p, __builtin_return_address(0));
   return p;
 }
 
 template <class Next>
-void *counted_new_nothrow(std::size_t n, Next next_fn) noexcept {
+__attribute__((always_inline)) inline void *counted_new_nothrow(std::size_t n,
+                                                                Next next_fn) noexcept {
   ready();
   if (fail_now()) return nullptr;
   void *p;
@@ -282,7 +378,7 @@ void *counted_new_nothrow(std::size_t n, Next next_fn) noexcept {
     Quiet q;
     p = next_fn(n, std::nothrow);
   }
-  if (counting()) remember(p);
+  if (counting()) remember(p, __builtin_return_address(0));
   return p;
 }
 
@@ -416,6 +512,9 @@ Tally sweep_with(const char *name, long cap, Run run) {
 }  // namespace
 
 void arm() {
+  thread_body = true;
+  // Found here, outside any allocation the loader itself may be making.
+  if (loader_end == 0) dl_iterate_phdr(find_loader, nullptr);
   calls = hits = 0;
   armed = true;
 }
@@ -442,6 +541,15 @@ Tally sweep(const char *name, const char *(*op)(), long cap) {
     const bool hit = hits > 0;
     const std::size_t leaked = live;
     const bool lost_track = overflow;
+    if (leaked != 0 && std::getenv("SATUTIL_FAULT_SHOW_BLOCKS") != nullptr)
+      for (std::size_t i = 0; i < kSlots; ++i)
+        if (slots[i] != nullptr && slots[i] != kGone) {
+          Dl_info info{};
+          dladdr(callers[i], &info);
+          std::fprintf(stderr, "  unreleased block %p, asked for at %p (%s %s)\n", slots[i],
+                       callers[i], info.dli_fname != nullptr ? info.dli_fname : "?",
+                       info.dli_sname != nullptr ? info.dli_sname : "?");
+        }
     clear_blocks();
     const char *where = mode_name(m);
     if (left_armed) ADD_FAILURE() << name << ", " << where << ", k=" << k << ": never disarmed";

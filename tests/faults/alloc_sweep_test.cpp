@@ -460,6 +460,45 @@ TEST_F(AllocFaults, TableReadAll) {
   });
 }
 
+// A file from 1 MiB on is counted and read in pieces on several threads.
+std::string big_table_path;
+constexpr int kBigRows = 300000;
+
+TEST_F(AllocFaults, LargeTableOnThreads) {
+  std::string text;
+  for (int i = 0; i < kBigRows; ++i) text += std::to_string(i % 10) + " 2 3\n";
+  big_table_path = scratch->write("big.txt", text);
+  // Three threads whatever the machine: the same allocation points everywhere.
+  table_set_threads(3);
+  run("table_row_count, table_read_r8_rows of a 2.4 MB file on 3 threads", []() -> const char * {
+    std::string report;
+    int n = -7, rows = -7;
+    double *t = nullptr;
+    {
+      StderrCapture err;
+      faults::arm();
+      n = table_row_count(big_table_path.c_str());
+      if (n != -1) t = table_read_r8_rows(big_table_path.c_str(), 3, n, &rows);
+      faults::disarm();
+      report = err.text();
+    }
+    bool clean = n == kBigRows && t != nullptr && rows == kBigRows;
+    if (clean) {
+      double sum = 0;
+      for (int i = 0; i < 3 * kBigRows; ++i) sum += t[i];
+      clean = sum == 4.5 * kBigRows + 5.0 * kBigRows;
+    }
+    const bool failed = n == -1 || t == nullptr;
+    table_free_r8(t);
+    if (!failed) return clean ? nullptr : "a wrong count or table";
+    return report.find("  Not enough memory to read the input file: \"" + big_table_path +
+                       "\".\n") != std::string::npos
+               ? kFailed
+               : "a failure without a report that says memory ran out";
+  });
+  table_set_threads(0);  // back to the default
+}
+
 TEST_F(AllocFaults, TableWrites) {
   run("table_write_r8, table_write_i4", []() -> const char * {
     static const double t[] = {1.5, 2, 3, 4};
@@ -598,6 +637,22 @@ TEST_F(AllocFaults, ArgparParse) {
     if (rc == ARGPAR_ERR_NOMEM) return kFailed;
     if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
     return std::strcmp(seen.infile, "a.txt") == 0 && seen.count == 7 && seen.verbose == 1
+               ? nullptr
+               : "0 but not every value delivered";
+  });
+}
+
+TEST_F(AllocFaults, ArgparParseFile) {
+  parfile_path = scratch->write("params.par", "# settings\ninfile=b.txt\ncount=7\nverbose=1\n");
+  run("argpar_parse_file", []() -> const char * {
+    seen = Seen{};
+    faults::arm();
+    const int rc = argpar_parse_file(&root_record, parfile_path.c_str(), ARGPAR_NO_EXIT, nullptr);
+    argpar_clean(&root_record);
+    faults::disarm();
+    if (rc == ARGPAR_ERR_NOMEM) return kFailed;
+    if (rc != 0) return "neither 0 nor ARGPAR_ERR_NOMEM";
+    return std::strcmp(seen.infile, "b.txt") == 0 && seen.count == 7 && seen.verbose == 1
                ? nullptr
                : "0 but not every value delivered";
   });
