@@ -1,7 +1,6 @@
 // The C++ example program as users run it: its output table, its messages
 // and exit statuses for help, bad options, bad lines and a short table.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,16 +13,7 @@ using satutil_test::ScratchTest;
 namespace {
 
 Captured run_stats(const std::vector<std::string> &args) {
-  return satutil_test::run_captured([&] {
-    std::vector<char *> argv;
-    std::string prog = TABLE_STATS;
-    argv.push_back(prog.data());
-    std::vector<std::string> copy = args;
-    for (auto &a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(prog.c_str(), argv.data());
-    _exit(127);
-  });
+  return satutil_test::run_program(TABLE_STATS, args);
 }
 
 std::string line(std::vector<double> values) {

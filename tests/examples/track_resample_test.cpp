@@ -29,21 +29,13 @@ const std::string kSamplePar = std::string(SATUTIL_SAMPLE_DATA_DIR) + "/tracks/s
 // that succeed.
 Captured run_tool(const std::vector<std::string> &args, bool expect_failure = false,
                   const std::function<void()> &before = nullptr) {
-  return satutil_test::run_captured([&] {
+  return satutil_test::run_program(TRACK_RESAMPLE, args, [&] {
     if (before) before();
     if (expect_failure) {
       const char *old = std::getenv("ASAN_OPTIONS");
       std::string options = std::string(old != nullptr ? old : "") + ":detect_leaks=0";
       setenv("ASAN_OPTIONS", options.c_str(), 1);
     }
-    std::vector<char *> argv;
-    std::string prog = TRACK_RESAMPLE;
-    argv.push_back(prog.data());
-    std::vector<std::string> copy = args;
-    for (auto &a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(prog.c_str(), argv.data());
-    _exit(127);
   });
 }
 

@@ -148,4 +148,18 @@ std::string ScratchDir::write(const std::string &name, const std::string &conten
   return full;
 }
 
+Captured run_program(const std::string &path, const std::vector<std::string> &args,
+                     const std::function<void()> &before) {
+  return run_captured([&] {
+    if (before) before();
+    std::string program = path;
+    std::vector<std::string> words = args;
+    std::vector<char *> argv{program.data()};
+    for (auto &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  });
+}
+
 }  // namespace satutil_test

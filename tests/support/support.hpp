@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace satutil_test {
 
@@ -25,6 +26,11 @@ struct Captured {
 // `timeout_seconds`.
 Captured run_captured(const std::function<void()> &fn, const std::string &input = "",
                       unsigned timeout_seconds = 60);
+
+// Runs the program at path with args (argv[0] is path) through run_captured,
+// after `before` (when given) has run in the child.
+Captured run_program(const std::string &path, const std::vector<std::string> &args,
+                     const std::function<void()> &before = nullptr);
 
 // Points the standard output of the calling (child) process at path, for
 // instance /dev/full, where every write that reaches the device fails.
